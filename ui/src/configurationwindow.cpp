@@ -25,7 +25,7 @@ struct TabSpec {
 // In the window's tab order.
 constexpr TabSpec kTabs[] = {{"TabSheet3", "f1tab1"},
                              {"TabSheet4", "f1tab2"},
-                             {"TabSheet1", "f1tab3"},
+                             {"TabSheet6", "f1tab3"},
                              {"TabSheet2", "f1tab5"},
                              {"TabSheet5", "f1tab6"}};
 

@@ -14,6 +14,8 @@
 #include "core/restart.h"
 #include "ui/configurationwindow.h"
 #include "ui/dropwindow.h"
+#include "ui/stationerychooser.h"
+#include "ui/templateeditor.h"
 
 namespace papyrion::ui {
 namespace {
@@ -59,9 +61,9 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
     if (!table_) LoadTable();  // the drop window's creation stopped before its texts
     web_functions_ = Host("TForm4");
     config_ = std::make_unique<ConfigurationWindow>(*this);
-    template_editor_ = Host("TForm3");
+    template_editor_ = std::make_unique<TemplateEditor>(*this);
     startup_ = StartupHost(*this);
-    stationery_chooser_ = Host("TForm6");
+    stationery_chooser_ = std::make_unique<StationeryChooser>(*this);
     RunWiringOptions wiring = options_.wiring;
     if (wiring.search_path.empty()) {
         if (const char* path = std::getenv("PATH")) wiring.search_path = path;

@@ -28,8 +28,15 @@ class ConfigurationWindow : public QWidget {
 
     void SetActionCode(const std::string& code);
 
+    // Which dependent controls show, from the current settings (printer
+    // label, range fields, thumbnails, archive and overwrite, template button).
+    void RefreshControlStates();
+    // Shows the manual tabs ("Hand bediening", "Preview") with their captions
+    // while CheckBox6 is ticked, hides them with empty captions otherwise.
+    void RefreshManualTabs();
+
     // Tabs by object name: "TabSheet2" (manual), "TabSheet3" (house style),
-    // "TabSheet4" (processing settings), "TabSheet1" (about), "TabSheet5" (preview).
+    // "TabSheet4" (processing settings), "TabSheet6" (about), "TabSheet5" (preview).
     void SetActiveTab(const char* name);
 
     // While a drop is processed with "Minimaliseeer" ticked: a thin strip

@@ -21,6 +21,8 @@ namespace papyrion::ui {
 
 class DropWindow;
 class ConfigurationWindow;
+class StationeryChooser;
+class TemplateEditor;
 
 inline constexpr std::string_view kApplicationTitle = "Papyrion (Drag-n-Drop)";
 
@@ -75,6 +77,8 @@ class Program {
     DropWindow& Drop() { return *drop_; }
     ConfigurationWindow& Configuration() { return *config_; }
     QDialog& StartupWindow() { return *startup_; }
+    TemplateEditor& Editor() { return *template_editor_; }
+    StationeryChooser& Chooser() { return *stationery_chooser_; }
     ProcessingRun& Run() { return assembly_->Run(); }
     const SortedPathList& Mailed() const { return assembly_->Mailed(); }
 
@@ -99,9 +103,9 @@ class Program {
     std::unique_ptr<DropWindow> drop_;
     std::unique_ptr<QWidget> web_functions_;
     std::unique_ptr<ConfigurationWindow> config_;
-    std::unique_ptr<QWidget> template_editor_;
+    std::unique_ptr<TemplateEditor> template_editor_;
     std::unique_ptr<QDialog> startup_;
-    std::unique_ptr<QWidget> stationery_chooser_;
+    std::unique_ptr<StationeryChooser> stationery_chooser_;
     std::unique_ptr<RunAssembly> assembly_;
     bool ended_ = false;
     bool quit_requested_ = false;
