@@ -287,7 +287,13 @@ std::vector<std::string> DesktopExecWords(std::string_view exec_value) {
     bool quoted = false;
     for (std::size_t i = 0; i < value.size(); ++i) {
         char c = value[i];
-        if (quoted) {
+        if (c == '%' && i + 1 < value.size()) {
+            // "%%" is a percent sign, within quotes too; any other field code
+            // stands for files or addresses we do not pass, and goes.
+            char code = value[++i];
+            if (code == '%') word += '%';
+            in_word = in_word || code == '%';
+        } else if (quoted) {
             if (c == '"') {
                 quoted = false;
             } else if (c == '\\' && i + 1 < value.size()) {
@@ -302,10 +308,6 @@ std::vector<std::string> DesktopExecWords(std::string_view exec_value) {
             if (in_word) words.push_back(word);
             word.clear();
             in_word = false;
-        } else if (c == '%' && i + 1 < value.size()) {
-            char code = value[++i];
-            if (code == '%') word += '%';
-            in_word = in_word || code == '%';
         } else {
             word += c;
             in_word = true;
