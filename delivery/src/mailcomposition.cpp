@@ -9,6 +9,7 @@
 #include "core/text_keys.h"
 #include "core/translation.h"
 #include "delivery/sendmail.h"
+#include "platform/text.h"
 
 namespace papyrion {
 namespace {
@@ -18,29 +19,6 @@ constexpr std::size_t kSubjectLength = 80;
 // Far enough for any date a template means, near enough to keep the year
 // printable.
 constexpr long kMaxDayOffset = 1000000;
-
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
-std::string UpperAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = Upper(c);
-    return out;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (Upper(text[i]) != Upper(prefix[i])) return false;
-    }
-    return true;
-}
-
-std::string Trimmed(std::string_view text) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return std::string(text);
-}
 
 // One left-to-right pass over non-overlapping pairs: three blanks become two.
 std::string CollapseBlankPairs(std::string_view text) {
@@ -161,7 +139,7 @@ MailPlaceholders MailPlaceholders::FromTranslations(const TranslateFn& translate
     // A placeholder needs a word: an empty one keeps the default as well.
     auto word = [&](std::string_view key, std::string& target) {
         std::string text = translate(key);
-        if (!IsMissingText(text) && !text.empty()) target = UpperAscii(text);
+        if (!IsMissingText(text) && !text.empty()) target = UpperCaseAscii(text);
     };
     word(text::kDateWord, p.date_word);
     word(text::kMonthWord, p.month_word);
@@ -265,14 +243,15 @@ bool MailComposition::MailOutputFile(const std::string& argument) {
             line = CollapseBlankPairs(line);
 
             if (StartsWithNoCase(line, "TO:")) {
-                message.recipients.push_back(Trimmed(std::string_view(line).substr(3)));
+                message.recipients.emplace_back(
+                    TrimSpaceAndControls(std::string_view(line).substr(3)));
             } else if (StartsWithNoCase(line, "CC:") || StartsWithNoCase(line, "BCC:")) {
                 // The prefix stays: the mail component reads it.
-                message.recipients.push_back(Trimmed(line));
+                message.recipients.emplace_back(TrimSpaceAndControls(line));
             } else if (StartsWithNoCase(line, "SUBJECT:")) {
-                message.subject =
-                    Trimmed(Utf8Prefix(std::string_view(line).substr(8), kSubjectLength));
-            } else if (line.rfind("//", 0) == 0) {
+                message.subject = std::string(TrimSpaceAndControls(
+                    Utf8Prefix(std::string_view(line).substr(8), kSubjectLength)));
+            } else if (line.starts_with("//")) {
                 continue;
             } else {
                 line = ReplaceAllNoCase(line, date_marker + ":",
