@@ -44,7 +44,6 @@ TemplateEditor::TemplateEditor(Program& program) : QWidget(nullptr, Qt::Window),
     rich_edit1_ = new QPlainTextEdit(panel);
     rich_edit1_->setObjectName(QStringLiteral("RichEdit1"));
     rich_edit1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    rich_edit1_->setLineWrapMode(QPlainTextEdit::NoWrap);
     button2_ = button("Button2");
     button6_ = button("Button6");
     label3_ = label("Label3");
