@@ -141,8 +141,6 @@ UserMailTemplate TemplateEditor::CurrentTemplate() const {
         std::filesystem::path(state.ProgramFolder()) / kMailModelFileName);
 }
 
-const std::filesystem::path& TemplateEditor::TemplateFile() const { return template_->File(); }
-
 void TemplateEditor::Open() {
     if (isVisible()) {
         raise();
@@ -162,7 +160,9 @@ void TemplateEditor::changeEvent(QEvent* event) {
     // Over the configuration window, whose place the user knows. The text
     // is not reloaded here: a box of our own or a return from another
     // program activates the editor too, and must not cost unsaved edits.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    // During a run the configuration window may be a thin strip over the
+    // drop window: no place for the editor.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !program_.Busy()) {
         setGeometry(program_.Configuration().geometry());
     }
 }

@@ -43,7 +43,6 @@ class TemplateEditor : public QWidget {
 
     // Edits since the text was last loaded.
     int Changes() const { return changes_; }
-    const std::filesystem::path& TemplateFile() const;
 
     // The preview's clock (tests).
     void SetClock(LocalClock clock) { clock_ = std::move(clock); }
