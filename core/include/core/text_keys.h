@@ -98,9 +98,10 @@ inline constexpr std::string_view kWindowTexts[] = {
     "KNPSTARTPROC", "voeresu", "sleephier", "sleepmes", "MARGOLTUIT",
     // mail template editor
     "f3title1", "f3title2", "f3title3", "Onderwerp", "Haal_invoer_op", "Haal_sysmodel_op",
-    "Ververs_resultaat", "Knpsluiten", "Emailchinp",
+    "Ververs_resultaat", "Knpsluiten", "Emailchinp", "f3bijlagenaam",
     // stationery chooser
-    "Uwcomputer",
+    "Uwcomputer", "f6zoekenin", "f6login", "f6ververs", "f6online", "f6annuleren", "f6openen",
+    "f6nietsgekozen",
     // start-up window
     "F5Title", "F5Welkom", "F5gebrnam", "F5wachtw", "emailadr", "Createact", "Gosetup",
     "F5Transfer", "f5saveww", "DirectUpLoad", "f5FilesFound", "sitenotavail", "f5Accgeldig",

@@ -11,6 +11,7 @@
 
 #include "core/runstate.h"
 #include "core/translation.h"
+#include "platform/webbrowser.h"
 #include "processing/runwiring.h"
 #include "ui/qtuserinterface.h"
 
@@ -38,6 +39,8 @@ struct ProgramOptions {
     std::function<void(QDialog&)> show_startup_window;
     // Replaces the modal message boxes from the first step on (tests).
     QtUserInterface::BoxHandler box_handler;
+    // Shows web pages; the desktop's browser when null.
+    std::shared_ptr<WebBrowser> web_browser;
 };
 
 class Program {
@@ -79,6 +82,7 @@ class Program {
     QDialog& StartupWindow() { return *startup_; }
     TemplateEditor& Editor() { return *template_editor_; }
     StationeryChooser& Chooser() { return *stationery_chooser_; }
+    WebBrowser& Browser() { return *options_.web_browser; }
     ProcessingRun& Run() { return assembly_->Run(); }
     const SortedPathList& Mailed() const { return assembly_->Mailed(); }
 
