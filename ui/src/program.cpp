@@ -12,6 +12,8 @@
 #include <exception>
 
 #include "core/restart.h"
+#include "delivery/printing.h"
+#include "processingtab.h"
 #include "ui/configurationwindow.h"
 #include "ui/dropwindow.h"
 #include "ui/stationerychooser.h"
@@ -50,6 +52,7 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
         QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
     QApplication::setQuitOnLastWindowClosed(false);
     if (options_.box_handler) ui_.SetBoxHandler(options_.box_handler);
+    options_.desktop.FillDefaults();
     RunHooks hooks = options_.hooks;
     hooks.translate = [this](std::string_view keyword) {
         return table_ ? table_->Translate(keyword) : std::string(kMissingText);
@@ -65,6 +68,15 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
     startup_ = StartupHost(*this);
     stationery_chooser_ = std::make_unique<StationeryChooser>(*this);
     RunWiringOptions wiring = options_.wiring;
+    if (!wiring.print_pdf_file) {
+        // The printer the list shows now, whatever it showed at the last print.
+        wiring.print_pdf_file = [this](const std::string& path) {
+            const ProcessingTab* tab = ProcessingTab::Of(*config_);
+            const PrinterChoice choice = tab ? tab->ChosenPrinter() : PrinterChoice{};
+            PrintSetup setup{ui_, *options_.desktop.printers, choice};
+            return PrintPdfFile(path, setup);
+        };
+    }
     if (wiring.search_path.empty()) {
         if (const char* path = std::getenv("PATH")) wiring.search_path = path;
     }

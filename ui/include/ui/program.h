@@ -12,6 +12,7 @@
 #include "core/runstate.h"
 #include "core/translation.h"
 #include "processing/runwiring.h"
+#include "ui/desktopservices.h"
 #include "ui/qtuserinterface.h"
 
 class QWidget;
@@ -38,6 +39,9 @@ struct ProgramOptions {
     std::function<void(QDialog&)> show_startup_window;
     // Replaces the modal message boxes from the first step on (tests).
     QtUserInterface::BoxHandler box_handler;
+    // Browser, log-in start, printers, update status, folder chooser; the
+    // real ones for those left empty.
+    DesktopServices desktop;
 };
 
 class Program {
@@ -81,6 +85,8 @@ class Program {
     StationeryChooser& Chooser() { return *stationery_chooser_; }
     ProcessingRun& Run() { return assembly_->Run(); }
     const SortedPathList& Mailed() const { return assembly_->Mailed(); }
+    MailComposition& Mail() { return assembly_->Mail(); }
+    DesktopServices& Desktop() { return options_.desktop; }
 
     QString Tr(std::string_view keyword);
     // Loads the translation table in the drop window's language.
