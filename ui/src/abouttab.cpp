@@ -113,17 +113,18 @@ AboutTab::AboutTab(QWidget& page, Program& program, ConfigurationWindow& window)
 
     auto* product = MakeLabel(p, "Label24", tr("Title") + QStringLiteral(" " PAPYRION_VERSION));
     auto* compiled = MakeLabel(p, "Label14", tr("Datecomp"));
-    auto* stamp = MakeLabel(p, "Label72", QString::fromUtf8(kBuildStamp.data(), kBuildStamp.size()));
+    auto* stamp =
+        MakeLabel(p, "Label72", QString::fromUtf8(kBuildStamp.data(), kBuildStamp.size()));
     auto* history = MakeButton(p, "Button36", tr("VersHist"));
     auto* files = MakeLabel(p, "Label36");
     auto* pages = MakeLabel(p, "Label37");
     auto* restore = MakeButton(p, "button22", tr("Inststarther"));
 
-    auto* log_size = MakeCombo(p, "ComboBox7",
-                               {tr("logtrace"), QStringLiteral("4kb"), QStringLiteral("8kb"),
-                                QStringLiteral("16kb"), QStringLiteral("32kb"),
-                                QStringLiteral("64kb"), QStringLiteral("128kb"),
-                                QStringLiteral("256kb"), tr("logtraceNoclup")});
+    auto* log_size =
+        MakeCombo(p, "ComboBox7",
+                  {tr("logtrace"), QStringLiteral("4kb"), QStringLiteral("8kb"),
+                   QStringLiteral("16kb"), QStringLiteral("32kb"), QStringLiteral("64kb"),
+                   QStringLiteral("128kb"), QStringLiteral("256kb"), tr("logtraceNoclup")});
     auto* log_box = MakeCheck(p, "CheckBox2", tr("logvink"));
     auto* trace_box = MakeCheck(p, "CheckBox3", tr("tracevink"));
     auto* manual = MakeCheck(p, "CheckBox6", tr("handbedien"));

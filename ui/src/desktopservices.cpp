@@ -10,9 +10,9 @@ namespace papyrion::ui {
 
 std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& current,
                                         const std::string& title) {
-    const QString folder = QFileDialog::getExistingDirectory(
-        parent, QString::fromStdString(title), QString::fromStdString(current),
-        QFileDialog::ShowDirsOnly);
+    const QString folder = QFileDialog::getExistingDirectory(parent, QString::fromStdString(title),
+                                                             QString::fromStdString(current),
+                                                             QFileDialog::ShowDirsOnly);
     if (folder.isEmpty()) return std::nullopt;
     return QFile::encodeName(folder).toStdString();
 }

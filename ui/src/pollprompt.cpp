@@ -8,9 +8,8 @@ namespace papyrion::ui {
 namespace {
 
 constexpr std::string_view kPollPages[] = {
-    "/Papyrion/vraag1_04/", "/Papyrion/vraag2_11/", "/Papyrion/vraag3_19/",
-    "/Papyrion/vraag4_23/", "/Papyrion/vraag5_30/", "/Papyrion/vraag6_37/",
-    "/Papyrion/vraag7_42/"};
+    "/Papyrion/vraag1_04/", "/Papyrion/vraag2_11/", "/Papyrion/vraag3_19/", "/Papyrion/vraag4_23/",
+    "/Papyrion/vraag5_30/", "/Papyrion/vraag6_37/", "/Papyrion/vraag7_42/"};
 
 }  // namespace
 

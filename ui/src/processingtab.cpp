@@ -232,7 +232,8 @@ void ProcessingTab::FillPrinterList() {
 PrinterChoice ProcessingTab::ChosenPrinter() const {
     const auto* list = page_.findChild<QComboBox*>(QStringLiteral("cboPrinter"));
     PrinterChoice choice;
-    for (int i = 0; i < list->count(); ++i) choice.entries.push_back(list->itemText(i).toStdString());
+    for (int i = 0; i < list->count(); ++i)
+        choice.entries.push_back(list->itemText(i).toStdString());
     choice.selected = list->currentIndex();
     choice.default_entry = program_.Tr(text::kDefaultPrinter).toStdString();
     return choice;
@@ -255,9 +256,8 @@ void ProcessingTab::FillLanguageList() {
 
 void ProcessingTab::ChooseArchiveFolder() {
     auto* folder = page_.findChild<QLabel*>(QStringLiteral("Label41"));
-    const auto chosen =
-        program_.Desktop().choose_folder(&window_, folder->text().toStdString(),
-                                         program_.Tr("selectdir").toStdString());
+    const auto chosen = program_.Desktop().choose_folder(&window_, folder->text().toStdString(),
+                                                         program_.Tr("selectdir").toStdString());
     if (chosen) folder->setText(QString::fromStdString(*chosen));
     program_.State().Settings().SetValue(setting::kArchiveFolder, folder->text().toStdString());
 }
