@@ -89,10 +89,14 @@ AboutTab::AboutTab(QWidget& page, Program& program, ConfigurationWindow& window)
     setObjectName(QString::fromLatin1(kObjectName));
     SettingsModel& settings = program_.State().Settings();
     const auto tr = [this](std::string_view keyword) { return program_.Tr(keyword); };
-    QWidget* p = &page;
+    // The controls scroll; the save and close buttons stay below them.
+    QWidget* p = new QWidget(&page);
 
     auto* about = Named(new QPlainTextEdit(p), "RichEdit1");
     about->setReadOnly(true);
+    // Whatever height is left over, but readable in a small window.
+    about->setMinimumHeight(90);
+    about->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     QStringList lines;
     for (int line = 0; line <= 6; ++line) lines << tr("odtool" + std::to_string(line));
     about->setPlainText(lines.join(QLatin1Char('\n')));
@@ -173,10 +177,13 @@ AboutTab::AboutTab(QWidget& page, Program& program, ConfigurationWindow& window)
     boxes->addWidget(start_at_login);
     boxes->addWidget(on_top);
     boxes->addStretch();
-    boxes->addWidget(save);
-    boxes->addWidget(close);
 
-    auto* layout = new QVBoxLayout(&page);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(close);
+
+    auto* layout = new QVBoxLayout(p);
     layout->addWidget(about, 1);
     layout->addLayout(links);
     layout->addLayout(risk);
@@ -186,6 +193,7 @@ AboutTab::AboutTab(QWidget& page, Program& program, ConfigurationWindow& window)
     layout->addWidget(update_status);
     layout->addLayout(updates);
     layout->addLayout(boxes);
+    ScrollingPage(page, p, buttons);
 
     // The version history panel lies under the tabs, in the window itself.
     history_ = Named(new QFrame(&window_), "Panel15");

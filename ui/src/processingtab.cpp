@@ -6,7 +6,9 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "controlstates.h"
 #include "core/text_keys.h"
@@ -25,8 +27,9 @@ namespace {
 constexpr const char* kObjectName = "ProcessingTab";
 
 // A framed group headed by one of the drop window's pictures and a caption.
+// `beside` is a control on the caption's row, or null.
 QGridLayout* Group(QWidget* parent, const char* name, Program& program, const char* picture,
-                   const char* image_name, QLabel* caption) {
+                   const char* image_name, QLabel* caption, QWidget* beside = nullptr) {
     auto* frame = Named(new QFrame(parent), name);
     frame->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(frame);
@@ -40,7 +43,11 @@ QGridLayout* Group(QWidget* parent, const char* name, Program& program, const ch
     bold.setBold(true);
     caption->setFont(bold);
     caption->setParent(frame);
-    grid->addWidget(caption, 0, 1);
+    grid->addWidget(caption, 0, 1, 1, beside ? 1 : 2);
+    if (beside) {
+        beside->setParent(frame);
+        grid->addWidget(beside, 0, 2);
+    }
     grid->setColumnStretch(1, 1);
     return grid;
 }
@@ -63,7 +70,8 @@ ProcessingTab::ProcessingTab(QWidget& page, Program& program, ConfigurationWindo
     const auto tr = [this](std::string_view keyword) { return program_.Tr(keyword); };
     const QStringList no_yes{tr("Nee"), tr("Ja")};
     const QStringList yes_no{tr("Ja"), tr("Nee")};
-    QWidget* p = &page;
+    // The controls scroll; the buttons stay below them.
+    QWidget* p = new QWidget(&page);
 
     // Where outputs go.
     QGridLayout* saving = Group(p, "Panel1", program_, "save.svg", "Image4",
@@ -78,11 +86,9 @@ ProcessingTab::ProcessingTab(QWidget& page, Program& program, ConfigurationWindo
     Row(saving, folder, choose_folder);
 
     // Mail.
-    QGridLayout* mail = Group(p, "Panel3", program_, "mail.svg", "Image9",
-                              MakeLabel(p, "Label26", tr("f11tekst4")));
     auto* all_in_one = MakeCombo(p, "ComboBox9", no_yes);
-    mail->addWidget(all_in_one, 0, 2);
-    all_in_one->setParent(mail->parentWidget());
+    QGridLayout* mail = Group(p, "Panel3", program_, "mail.svg", "Image9",
+                              MakeLabel(p, "Label26", tr("f11tekst4")), all_in_one);
     auto* use_template = MakeCombo(p, "ComboBox11", yes_no);
     Row(mail, MakeLabel(p, "Label55", tr("emailtemp")), use_template);
     auto* edit_template = MakeButton(p, "Button8", tr("knpemailmod"));
@@ -152,9 +158,10 @@ ProcessingTab::ProcessingTab(QWidget& page, Program& program, ConfigurationWindo
     buttons->addStretch();
     buttons->addWidget(save);
     buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(&page);
-    layout->addLayout(columns, 1);
-    layout->addLayout(buttons);
+    auto* content = new QVBoxLayout(p);
+    content->addLayout(columns);
+    content->addStretch();
+    ScrollingPage(page, p, buttons);
 
     BindItemIndex(overwrite, settings, setting::kOverwriteInput);
     BindItemIndex(archive, settings, setting::kArchiveOutputs);
@@ -245,8 +252,18 @@ void ProcessingTab::FillLanguageList() {
     const std::string country = program_.State().Settings().Value(setting::kCountryCode);
     const QSignalBlocker quiet(list);
     list->clear();
-    for (const std::string& entry : program_.Table().LanguageList()) {
-        auto* item = new QListWidgetItem(QString::fromStdString(entry), list);
+    const std::vector<std::string>& entries = program_.Table().LanguageList();
+    qsizetype name_width = 0;
+    for (const std::string& entry : entries) {
+        name_width = std::max(name_width, QString::fromStdString(LanguageEntryName(entry)).size());
+    }
+    for (const std::string& entry : entries) {
+        // Shown as name and code in columns; the entry itself goes with it.
+        const QString shown =
+            QString::fromStdString(LanguageEntryName(entry)).leftJustified(name_width + 3) +
+            QString::fromStdString(LanguageEntryCode(entry));
+        auto* item = new QListWidgetItem(shown, list);
+        item->setData(Qt::UserRole, QString::fromStdString(entry));
         if (LanguageEntryCode(entry) == country) {
             list->setCurrentItem(item);
             label->setText(QString::fromStdString(LanguageEntryName(entry)));
@@ -265,7 +282,7 @@ void ProcessingTab::ChooseArchiveFolder() {
 void ProcessingTab::LanguageClicked(QListWidgetItem* item) {
     if (!item) return;
     SettingsModel& settings = program_.State().Settings();
-    const std::string entry = item->text().toStdString();
+    const std::string entry = item->data(Qt::UserRole).toString().toStdString();
     const std::string code = LanguageEntryCode(entry);
     if (code.empty() || code == settings.Value(setting::kCountryCode)) return;
     if (!program_.Ui().AskYesNo(program_.Tr("languagechange").toStdString())) return;

@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStringList>
+#include <QVBoxLayout>
 
 namespace papyrion::ui {
 
@@ -35,6 +37,21 @@ inline QPushButton* MakeButton(QWidget* parent, const char* name, const QString&
 
 inline QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& text) {
     return Named(new QCheckBox(text, parent), name);
+}
+
+// Lays `page` out as a scrolling area over `content` and, pinned below it,
+// `buttons`: at any window size the tab's controls stay whole and its
+// buttons in reach.
+inline void ScrollingPage(QWidget& page, QWidget* content, QLayout* buttons) {
+    auto* scroll = new QScrollArea(&page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll, 1);
+    buttons->setContentsMargins(9, 0, 9, 9);
+    layout->addLayout(buttons);
 }
 
 }  // namespace papyrion::ui
