@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -134,6 +137,39 @@ TEST_F(AboutTabTest, RestoringTheStartUpSettingsShowsThemAgain) {
     EXPECT_EQ(Find<QComboBox>("ComboBox7")->currentIndex(), 8);
     EXPECT_FALSE(Find<QCheckBox>("CheckBox44")->isChecked());
     EXPECT_FALSE(program_->Drop().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(AboutTabTest, TheContactButtonMailsTheSupportAddress) {
+    const std::filesystem::path composer = folder_.Root() / "composer";
+    const std::filesystem::path arguments = folder_.Root() / "arguments";
+    std::ofstream(composer) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << arguments.string()
+                            << "'\n";
+    std::filesystem::permissions(composer, std::filesystem::perms::owner_all);
+    setenv("PAPYRION_MAIL_COMMAND", composer.c_str(), 1);
+    Start();
+    auto* contact = Find<QPushButton>("Button27");
+    EXPECT_EQ(contact->text().toStdString(), "support@papyrion.example");
+    contact->click();
+    const bool handed_over =
+        testing::WaitFor([&] { return !ReadFile(arguments).empty(); }, std::chrono::seconds(20));
+    unsetenv("PAPYRION_MAIL_COMMAND");
+    ASSERT_TRUE(handed_over) << ::testing::PrintToString(boxes_);
+    EXPECT_NE(ReadFile(arguments).find("support@papyrion.example"), std::string::npos);
+}
+
+TEST_F(AboutTabTest, TheResetAsksFirstThenClearsTheSettingsAndRestarts) {
+    Start();
+    auto* reset = Find<QPushButton>("Button19");
+    reset->click();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0], program_->Tr("Resetmsg").toStdString());
+    EXPECT_TRUE(std::filesystem::exists(folder_.SettingsFile()));
+    EXPECT_FALSE(program_->RestartRequested());
+    answer_ = true;
+    reset->click();
+    EXPECT_FALSE(std::filesystem::exists(folder_.SettingsFile()));
+    EXPECT_FALSE(std::filesystem::exists(folder_.Dir() / "Papyrion_Log.csv"));
+    EXPECT_TRUE(program_->RestartRequested());
 }
 
 TEST_F(AboutTabTest, TheStatisticsFollowTheCounters) {
