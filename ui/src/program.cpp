@@ -68,15 +68,7 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
     startup_ = StartupHost(*this);
     stationery_chooser_ = std::make_unique<StationeryChooser>(*this);
     RunWiringOptions wiring = options_.wiring;
-    if (!wiring.print_pdf_file) {
-        // The printer the list shows now, whatever it showed at the last print.
-        wiring.print_pdf_file = [this](const std::string& path) {
-            const ProcessingTab* tab = ProcessingTab::Of(*config_);
-            const PrinterChoice choice = tab ? tab->ChosenPrinter() : PrinterChoice{};
-            PrintSetup setup{ui_, *options_.desktop.printers, choice};
-            return PrintPdfFile(path, setup);
-        };
-    }
+    wiring.print_pdf_file = [this](const std::string& path) { return PrintFile(path); };
     if (wiring.search_path.empty()) {
         if (const char* path = std::getenv("PATH")) wiring.search_path = path;
     }
@@ -84,6 +76,15 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
 }
 
 Program::~Program() { End(); }
+
+bool Program::PrintFile(const std::string& path) {
+    if (options_.wiring.print_pdf_file) return options_.wiring.print_pdf_file(path);
+    // The printer the list shows now, whatever it showed at the last print.
+    const ProcessingTab* tab = config_ ? ProcessingTab::Of(*config_) : nullptr;
+    const PrinterChoice choice = tab ? tab->ChosenPrinter() : PrinterChoice{};
+    PrintSetup setup{ui_, *options_.desktop.printers, choice};
+    return PrintPdfFile(path, setup);
+}
 
 void Program::LoadTable() {
     SettingsModel& settings = state_->Settings();

@@ -88,6 +88,10 @@ class Program {
     MailComposition& Mail() { return assembly_->Mail(); }
     DesktopServices& Desktop() { return options_.desktop; }
 
+    // Prints one file on the printer the processing tab shows (the run's
+    // prints and the Preview tab's come here). Whether the job went out.
+    bool PrintFile(const std::string& path);
+
     QString Tr(std::string_view keyword);
     // Loads the translation table in the drop window's language.
     void LoadTable();
