@@ -291,9 +291,9 @@ void AboutTab::OpenVersionHistory() {
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         // The panel stays open, empty, with its close button.
         memo->clear();
-        program_.Ui().ShowError(
-            (QStringLiteral("Cannot open file \"%1\": %2").arg(path, file.errorString()))
-                .toStdString());
+        program_.Ui().ShowError((program_.Tr("Versieontbreekt") + path + QStringLiteral(" (") +
+                                 file.errorString() + QStringLiteral(")"))
+                                    .toStdString());
         return;
     }
     memo->setPlainText(QString::fromUtf8(file.readAll()));

@@ -122,6 +122,7 @@ TEST_F(AboutTabTest, AMissingVersionHistoryIsNamedAndThePanelStaysOpen) {
     Find<QPushButton>("Button36")->click();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_NE(boxes_[0].find((folder_.Dir() / "version10t.txt").string()), std::string::npos);
+    EXPECT_EQ(boxes_[0].rfind(program_->Tr("Versieontbreekt").toStdString(), 0), 0u);
     EXPECT_FALSE(Find<QWidget>("Panel15")->isHidden());
     Window().close();
 }
