@@ -11,7 +11,11 @@
 #include <exception>
 #include <string>
 
+#include "abouttab.h"
+#include "controlstates.h"
 #include "core/settings_keys.h"
+#include "pollprompt.h"
+#include "processingtab.h"
 #include "ui/dropwindow.h"
 #include "ui/program.h"
 
@@ -44,12 +48,6 @@ ConfigurationWindow::ConfigurationWindow(Program& program) : QWidget(nullptr), p
         tabs_->addTab(page, QString());
     }
     layout->addWidget(tabs_);
-    auto* processing = tabs_->findChild<QWidget*>(QStringLiteral("TabSheet4"));
-    auto* processing_layout = new QVBoxLayout(processing);
-    minimise_ = new QCheckBox(processing);
-    minimise_->setObjectName(QStringLiteral("CheckBox1"));
-    processing_layout->addWidget(minimise_);
-    processing_layout->addStretch();
     auto* manual = tabs_->findChild<QWidget*>(QStringLiteral("TabSheet2"));
     auto* manual_layout = new QVBoxLayout(manual);
     nib_ = new QLabel(QStringLiteral("0"), manual);
@@ -63,11 +61,14 @@ ConfigurationWindow::ConfigurationWindow(Program& program) : QWidget(nullptr), p
     ddw_ = new QLabel(QStringLiteral("1"), preview);
     ddw_->setObjectName(QStringLiteral("DDW"));
     ddw_->hide();
-    resize(520, 380);
+    resize(602, 643);
 
-    connect(minimise_, &QCheckBox::toggled, this, [this](bool ticked) {
-        program_.State().Settings().SetChecked(setting::kShrinkWhileProcessing, ticked);
-    });
+    // The processing and about tabs, and the rules between controls of
+    // different tabs (once every tab is made).
+    new ProcessingTab(*tabs_->findChild<QWidget*>(QStringLiteral("TabSheet4")), program_, *this);
+    new AboutTab(*tabs_->findChild<QWidget*>(QStringLiteral("TabSheet6")), program_, *this);
+    SetUpControlStates(*this, program_);
+
     connect(button2_, &QPushButton::clicked, this, [this] {
         if (!program_.Busy()) ProcessInputs();
     });
@@ -86,7 +87,6 @@ void ConfigurationWindow::Create() {
     for (int i = 0; i < tabs_->count(); ++i) {
         tabs_->setTabText(i, program_.Tr(kTabs[i].caption_key));
     }
-    minimise_->setText(QStringLiteral("Minimaliseeer"));
     button2_->setText(program_.Tr("knpstartproc"));
 
     state.LoadSettings();
@@ -98,14 +98,15 @@ void ConfigurationWindow::Create() {
         program_.Ui().ShowError(text);
     }
     SettingsModel& settings = state.Settings();
-    minimise_->setChecked(settings.Checked(setting::kShrinkWhileProcessing));
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screen_size = screen ? screen->size() : QSize(1024, 768);
     const WindowPlace place = settings.ConfigurationWindowPlace(
         {screen_size.width(), screen_size.height()}, width(), height());
     move(place.left, place.top);
+    SettingsLoaded(*this, program_);
 
+    PollPrompt(program_);
     state.CountStart();
     state.InitialiseEventLog();
     SetActiveTab("TabSheet2");
@@ -125,7 +126,9 @@ void ConfigurationWindow::SetActiveTab(const char* name) {
     }
 }
 
-bool ConfigurationWindow::ShrinkWhileProcessing() const { return minimise_->isChecked(); }
+bool ConfigurationWindow::ShrinkWhileProcessing() const {
+    return program_.State().Settings().Checked(setting::kShrinkWhileProcessing);
+}
 
 void ConfigurationWindow::ShowAsStrip(const QRect& drop_window) {
     if (!strip_) before_strip_ = geometry();

@@ -12,7 +12,8 @@
 #include <exception>
 
 #include "core/restart.h"
-#include "platform/webbrowser_linux.h"
+#include "delivery/printing.h"
+#include "processingtab.h"
 #include "ui/configurationwindow.h"
 #include "ui/dropwindow.h"
 #include "ui/stationerychooser.h"
@@ -51,7 +52,7 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
         QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
     QApplication::setQuitOnLastWindowClosed(false);
     if (options_.box_handler) ui_.SetBoxHandler(options_.box_handler);
-    if (!options_.web_browser) options_.web_browser = std::make_shared<LinuxWebBrowser>();
+    options_.desktop.FillDefaults();
     RunHooks hooks = options_.hooks;
     hooks.translate = [this](std::string_view keyword) {
         return table_ ? table_->Translate(keyword) : std::string(kMissingText);
@@ -67,6 +68,7 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
     startup_ = StartupHost(*this);
     stationery_chooser_ = std::make_unique<StationeryChooser>(*this);
     RunWiringOptions wiring = options_.wiring;
+    wiring.print_pdf_file = [this](const std::string& path) { return PrintFile(path); };
     if (wiring.search_path.empty()) {
         if (const char* path = std::getenv("PATH")) wiring.search_path = path;
     }
@@ -74,6 +76,15 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
 }
 
 Program::~Program() { End(); }
+
+bool Program::PrintFile(const std::string& path) {
+    if (options_.wiring.print_pdf_file) return options_.wiring.print_pdf_file(path);
+    // The printer the list shows now, whatever it showed at the last print.
+    const ProcessingTab* tab = config_ ? ProcessingTab::Of(*config_) : nullptr;
+    const PrinterChoice choice = tab ? tab->ChosenPrinter() : PrinterChoice{};
+    PrintSetup setup{ui_, *options_.desktop.printers, choice};
+    return PrintPdfFile(path, setup);
+}
 
 void Program::LoadTable() {
     SettingsModel& settings = state_->Settings();

@@ -44,7 +44,7 @@ class StationeryChooserTest : public ::testing::Test {
             return false;
         };
         options.show_startup_window = [this](QDialog&) { ++startup_shown_; };
-        options.web_browser = browser_;
+        options.desktop.browser = browser_;
         return std::make_unique<Program>(std::move(options));
     }
     void AddStationery(const std::string& name) const {

@@ -86,6 +86,10 @@ inline constexpr std::string_view kWindowTexts[] = {
     "knpaddmore", "uheeft", "Invoerbestsel", "knpstartproc", "F1test1", "Invoerbest", "F1hint01",
     "f1tekst3", "f1tekst4", "knpprtall", "knpprtfile", "knpprtpage", "knpmailfile", "odtool0",
     "odtool1", "odtool2", "odtool3", "odtool4", "odtool5", "odtool6",
+    // configuration window: the log switches and the poll question
+    "logvink", "tracevink", "pollvraag1", "pollvraag2", "pollvraag3",
+    // configuration window: the version history file cannot be read, its path follows
+    "Versieontbreekt",
     // configuration window: list items
     "geen", "allepaginas", "eerstepagina", "kiespagina", "p2toteind", "Voorgrond", "achtegrond",
     "Nee", "Ja", "logtrace", "logtraceNoclup", "msOffice", "ooOffice",

@@ -44,6 +44,8 @@ class RunAssembly {
     // read an attachment only when the user sends the message, long after
     // the run: a caller that ends the program keeps these on disk.
     const SortedPathList& Mailed() const { return mailed_; }
+    // The run's mail composition, also for the contact mail.
+    MailComposition& Mail() { return mail_; }
 
   private:
     LibreOfficeAutomation office_;

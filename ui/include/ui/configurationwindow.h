@@ -59,7 +59,6 @@ class ConfigurationWindow : public QWidget {
 
     Program& program_;
     QTabWidget* tabs_ = nullptr;
-    QCheckBox* minimise_ = nullptr;
     QLabel* ddw_ = nullptr;
     QLabel* nib_ = nullptr;
     QPushButton* button2_ = nullptr;

@@ -11,8 +11,8 @@
 
 #include "core/runstate.h"
 #include "core/translation.h"
-#include "platform/webbrowser.h"
 #include "processing/runwiring.h"
+#include "ui/desktopservices.h"
 #include "ui/qtuserinterface.h"
 
 class QWidget;
@@ -39,8 +39,9 @@ struct ProgramOptions {
     std::function<void(QDialog&)> show_startup_window;
     // Replaces the modal message boxes from the first step on (tests).
     QtUserInterface::BoxHandler box_handler;
-    // Shows web pages; the desktop's browser when null.
-    std::shared_ptr<WebBrowser> web_browser;
+    // Browser, log-in start, printers, update status, folder chooser; the
+    // real ones for those left empty.
+    DesktopServices desktop;
 };
 
 class Program {
@@ -82,9 +83,15 @@ class Program {
     QDialog& StartupWindow() { return *startup_; }
     TemplateEditor& Editor() { return *template_editor_; }
     StationeryChooser& Chooser() { return *stationery_chooser_; }
-    WebBrowser& Browser() { return *options_.web_browser; }
+    WebBrowser& Browser() { return *options_.desktop.browser; }
     ProcessingRun& Run() { return assembly_->Run(); }
     const SortedPathList& Mailed() const { return assembly_->Mailed(); }
+    MailComposition& Mail() { return assembly_->Mail(); }
+    DesktopServices& Desktop() { return options_.desktop; }
+
+    // Prints one file on the printer the processing tab shows (the run's
+    // prints and the Preview tab's come here). Whether the job went out.
+    bool PrintFile(const std::string& path);
 
     QString Tr(std::string_view keyword);
     // Loads the translation table in the drop window's language.
