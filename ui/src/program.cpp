@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "core/restart.h"
+#include "platform/webbrowser_linux.h"
 #include "ui/configurationwindow.h"
 #include "ui/dropwindow.h"
 #include "ui/stationerychooser.h"
@@ -50,6 +51,7 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
         QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
     QApplication::setQuitOnLastWindowClosed(false);
     if (options_.box_handler) ui_.SetBoxHandler(options_.box_handler);
+    if (!options_.web_browser) options_.web_browser = std::make_shared<LinuxWebBrowser>();
     RunHooks hooks = options_.hooks;
     hooks.translate = [this](std::string_view keyword) {
         return table_ ? table_->Translate(keyword) : std::string(kMissingText);
@@ -68,6 +70,7 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
     if (wiring.search_path.empty()) {
         if (const char* path = std::getenv("PATH")) wiring.search_path = path;
     }
+    wiring.display = config_->Display();
     assembly_ = std::make_unique<RunAssembly>(*state_, *table_, ui_, wiring);
 }
 

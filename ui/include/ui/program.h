@@ -11,6 +11,7 @@
 
 #include "core/runstate.h"
 #include "core/translation.h"
+#include "platform/webbrowser.h"
 #include "processing/runwiring.h"
 #include "ui/qtuserinterface.h"
 
@@ -38,6 +39,8 @@ struct ProgramOptions {
     std::function<void(QDialog&)> show_startup_window;
     // Replaces the modal message boxes from the first step on (tests).
     QtUserInterface::BoxHandler box_handler;
+    // The desktop's browser; xdg-open when empty.
+    std::shared_ptr<WebBrowser> web_browser;
 };
 
 class Program {
@@ -80,6 +83,9 @@ class Program {
     TemplateEditor& Editor() { return *template_editor_; }
     StationeryChooser& Chooser() { return *stationery_chooser_; }
     ProcessingRun& Run() { return assembly_->Run(); }
+    // The run's printer and mail hand-offs, for outputs handled by hand.
+    RunAssembly& Assembly() { return *assembly_; }
+    WebBrowser& Browser() { return *options_.web_browser; }
     const SortedPathList& Mailed() const { return assembly_->Mailed(); }
 
     QString Tr(std::string_view keyword);
