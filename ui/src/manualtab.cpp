@@ -92,7 +92,8 @@ ManualTab::ManualTab(Program& program, ConfigurationWindow& window, QWidget* pag
     progress_row->addWidget(pb1_, 1);
     layout->addLayout(progress_row);
 
-    QObject::connect(sel_bron, &QPushButton::clicked, page, [this] { ChooseInputs("Select_input"); });
+    QObject::connect(sel_bron, &QPushButton::clicked, page,
+                     [this] { ChooseInputs("Select_input"); });
     QObject::connect(more, &QPushButton::clicked, page,
                      [this] { ChooseInputs("Select_More_input"); });
     list->on_double_click = [this] { RemoveSelected(); };

@@ -201,8 +201,8 @@ void PreviewTab::AfterRun(const std::string& action_code) {
 void PreviewTab::ShowPage(int page) {
     if (preview_file_.empty()) return;
     page = std::clamp(page, 1, scrollbar1_->maximum());
-    const std::string jpeg = page_files_.RenderPageToJpeg(
-        preview_file_, std::to_string(page), std::to_string(PreviewSize()), "preview");
+    const std::string jpeg = page_files_.RenderPageToJpeg(preview_file_, std::to_string(page),
+                                                          std::to_string(PreviewSize()), "preview");
     if (!jpeg.empty() && IsFile(jpeg)) {
         picture_.load(Q(jpeg), "JPG");
         FitPicture();

@@ -104,7 +104,8 @@ StationeryTab::StationeryTab(Program& program, ConfigurationWindow& window, QWid
         role.dialog_title = dialog_title;
     };
     roles_of(letterhead_, setting::kLetterheadFile, setting::kLetterheadPage,
-             setting::kLetterheadMode, setting::kLetterheadPages, kLetterheadPageName, "uwbriefpap");
+             setting::kLetterheadMode, setting::kLetterheadPages, kLetterheadPageName,
+             "uwbriefpap");
     roles_of(continuation_, setting::kContinuationFile, setting::kContinuationPage,
              setting::kContinuationMode, setting::kContinuationPages, kContinuationPageName,
              "uwvolgpap");
@@ -136,10 +137,11 @@ StationeryTab::StationeryTab(Program& program, ConfigurationWindow& window, QWid
     links->addWidget(download);
     layout->addWidget(panel12);
 
-    const char* letterhead_names[9] = {"ComboBox1", "Edit3",  "Button6",   "Image1", "ScrollBar2",
+    const char* letterhead_names[9] = {"ComboBox1", "Edit3",    "Button6",  "Image1", "ScrollBar2",
                                        "Button9",   "Button11", "Button10", "Label20"};
-    const char* continuation_names[9] = {"ComboBox2", "Edit5",    "Button15", "Image2", "ScrollBar3",
-                                         "Button12",  "Button14", "Button13", "Label40"};
+    const char* continuation_names[9] = {"ComboBox2", "Edit5",      "Button15",
+                                         "Image2",    "ScrollBar3", "Button12",
+                                         "Button14",  "Button13",   "Label40"};
     auto* roles = new QHBoxLayout();
     roles->addWidget(BuildRole(letterhead_, page_, "Panel5", "Label28", "Briefpap",
                                letterhead_names,
@@ -275,7 +277,8 @@ void StationeryTab::Connect(Role& role) {
         program_.Drop().SwitchStationeryOnWhenConfigured();
         RefreshStationeryTab();
     });
-    QObject::connect(role.select, &QPushButton::clicked, page_, [this, &role] { SelectFile(role); });
+    QObject::connect(role.select, &QPushButton::clicked, page_,
+                     [this, &role] { SelectFile(role); });
     role.image->on_double_click = [this, &role] { PickFromChooser(role); };
     QObject::connect(role.back, &QPushButton::clicked, page_, [this, &role] { Step(role, -1); });
     QObject::connect(role.forward, &QPushButton::clicked, page_, [this, &role] { Step(role, 1); });
@@ -315,8 +318,9 @@ void StationeryTab::ShowRole(Role& role, const std::string& jpeg) {
     const int mode = program_.State().Settings().ItemIndex(role.mode);
     const int page = PageOf(role);
     const bool navigator = mode != 0 && role.pages != 1;
-    for (QWidget* control : {static_cast<QWidget*>(role.bar), static_cast<QWidget*>(role.back),
-                             static_cast<QWidget*>(role.count), static_cast<QWidget*>(role.forward)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(role.bar), static_cast<QWidget*>(role.back),
+          static_cast<QWidget*>(role.count), static_cast<QWidget*>(role.forward)}) {
         control->setVisible(navigator);
     }
     role.count->setText(QStringLiteral("%1/%2").arg(page).arg(role.pages));
@@ -335,7 +339,8 @@ void StationeryTab::ShowRole(Role& role, const std::string& jpeg) {
 
 void StationeryTab::ShowFileNames() {
     const SettingsModel& settings = program_.State().Settings();
-    letterhead_.name->setText(QString::fromStdString(DisplayFileName(settings.Value(letterhead_.file))));
+    letterhead_.name->setText(
+        QString::fromStdString(DisplayFileName(settings.Value(letterhead_.file))));
     continuation_.name->setText(
         QString::fromStdString(DisplayFileName(settings.Value(continuation_.file))));
 }
