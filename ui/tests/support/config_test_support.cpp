@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -75,6 +76,18 @@ void ConfigWindowTest::DoubleClick(QWidget* widget) {
     QMouseEvent press(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
+}
+
+void ConfigWindowTest::DoubleClickRow(QListWidget* list, int row) {
+    const QPointF at = row < 0 ? QPointF(2, list->viewport()->height() - 2)
+                               : QPointF(list->visualItemRect(list->item(row)).center());
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &event);
+    }
 }
 
 QString ConfigWindowTest::Text(const char* name) {

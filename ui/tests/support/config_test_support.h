@@ -17,6 +17,7 @@
 #include "ui/configurationwindow.h"
 #include "ui/program.h"
 
+class QListWidget;
 class QWidget;
 
 namespace papyrion::ui::testing {
@@ -45,7 +46,10 @@ class ConfigWindowTest : public ::testing::Test {
         return found;
     }
     void Click(const char* name);
+    // At the widget's top left corner.
     void DoubleClick(QWidget* widget);
+    // On a line of a list as the user sees it, or with row -1 below the lines.
+    void DoubleClickRow(QListWidget* list, int row);
     QString Text(const char* name);
     // The window's page files: <run folder>/pages/<name>.
     std::filesystem::path PageFile(const std::string& name) const;
