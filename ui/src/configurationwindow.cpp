@@ -8,9 +8,11 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -110,6 +112,8 @@ void ConfigurationWindow::Create() {
         tabs_->setTabText(i, program_.Tr(kTabs[i].caption_key));
     }
     minimise_->setText(QStringLiteral("Minimaliseeer"));
+    // Wide enough for every tab caption of the language.
+    resize(std::max(width(), tabs_->tabBar()->sizeHint().width() + 8), height());
 
     state.LoadSettings();
     // A value that does not fit its key is named; the rest of the settings

@@ -44,12 +44,13 @@ constexpr int kMargin = 8;
 
 }  // namespace
 
-PreviewLayout LayoutPreview(int client_height, int tab_width) {
+PreviewLayout LayoutPreview(int client_height, int tab_width, int list_minimum) {
     PreviewLayout layout;
     const int h = std::max(client_height, kPreviewMinimumHeight);
     layout.client_height = h;
     const int v = h - 110;
-    const int image_width = static_cast<int>(std::lround(v * 210.0 / 297.0));
+    const int a4_width = static_cast<int>(std::lround(v * 210.0 / 297.0));
+    const int image_width = std::max(1, std::min(a4_width, tab_width - 3 * kMargin - list_minimum));
     const int image_left = tab_width - kMargin - image_width;
     const int list_width = std::max(0, image_left - 2 * kMargin);
     layout.image3 = QRect(image_left, kMargin, image_width, v);
@@ -105,6 +106,7 @@ PreviewTab::PreviewTab(Program& program, QWidget* page, std::string page_folder)
     label31_ = new QLabel(page_);
     label31_->setObjectName(QStringLiteral("Label31"));
     label31_->setTextFormat(Qt::PlainText);
+    label31_->installEventFilter(this);
     ddw_ = new QLabel(QStringLiteral("1"), page_);
     ddw_->setObjectName(QStringLiteral("DDW"));
     ddw_->hide();
@@ -136,12 +138,26 @@ bool PreviewTab::eventFilter(QObject* watched, QEvent* event) {
     if (watched == page_ && event->type() == QEvent::Resize && client_height_ > 0) {
         ApplyLayout(client_height_);
     }
+    if (watched == label31_ && event->type() == QEvent::Resize) ShowPreviewName();
     return QObject::eventFilter(watched, event);
+}
+
+void PreviewTab::ShowPreviewName() {
+    // A long path keeps both its ends; the whole of it is the label's hint.
+    const QString path = Q(preview_file_);
+    label31_->setToolTip(path);
+    label31_->setText(
+        label31_->fontMetrics().elidedText(path, Qt::ElideMiddle, std::max(0, label31_->width())));
 }
 
 void PreviewTab::ApplyLayout(int client_height) {
     client_height_ = client_height;
-    const PreviewLayout layout = LayoutPreview(client_height, page_->width());
+    int button_width = 0;
+    for (const QPushButton* button : buttons_) {
+        button_width = std::max(button_width, button->sizeHint().width());
+    }
+    const PreviewLayout layout =
+        LayoutPreview(client_height, page_->width(), 4 * button_width + 12);
     lbprt_->setGeometry(layout.lbprt);
     image3_->setGeometry(layout.image3);
     label31_->setGeometry(layout.label31);
@@ -157,8 +173,13 @@ void PreviewTab::FitPicture() {
         image3_->setPixmap(QPixmap());
         return;
     }
-    image3_->setPixmap(picture_.scaled(image3_->size() - QSize(2, 2), Qt::KeepAspectRatio,
-                                       Qt::SmoothTransformation));
+    const QSize room = image3_->size() - QSize(2, 2);
+    // Not laid out yet: the picture as it is, fitted once there is room.
+    if (room.width() < 8 || room.height() < 8) {
+        image3_->setPixmap(picture_);
+        return;
+    }
+    image3_->setPixmap(picture_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 int PreviewTab::PreviewSize() const {
@@ -170,7 +191,7 @@ void PreviewTab::SetActionCode(const QString& code) { ddw_->setText(code); }
 void PreviewTab::SetOutputCount(const std::string& caption) { label30_->setText(Q(caption)); }
 
 void PreviewTab::Shown() {
-    label31_->setText(Q(preview_file_));
+    ShowPreviewName();
     label30_->setText(Tr("Hierstaan1") + QString::number(program_.Run().OutputList().Size()) +
                       Tr("Hierstaan2"));
 }
@@ -231,7 +252,7 @@ void PreviewTab::Pick() {
     std::string picked = SelectedOutput();
     if (picked.empty()) picked = S(lbprt_->item(0)->text());
     preview_file_ = picked;
-    label31_->setText(Q(preview_file_));
+    ShowPreviewName();
     if (!IsFile(preview_file_)) {
         // Gone since it was listed: the line goes too.
         Forget(preview_file_);
@@ -250,7 +271,7 @@ void PreviewTab::Forget(const std::string& output) {
         preview_file_.clear();
         picture_ = QPixmap();
         FitPicture();
-        label31_->clear();
+        ShowPreviewName();
         label18_->setText(Tr("f1tekst4"));
     }
     ShowOutputs();

@@ -30,13 +30,14 @@ inline constexpr int kPreviewMinimumHeight = 350;
 // Where the tab's controls go for a client height of the window (snapped to
 // kPreviewMinimumHeight) and the tab's width: the list and the page are
 // client height - 110 high, the page in A4 proportions; the rows below them
-// keep their distance to the window's bottom.
+// keep their distance to the window's bottom. The page gives up width rather
+// than leave the list column narrower than `list_minimum` (its buttons).
 struct PreviewLayout {
     int client_height = 0;
     QRect lbprt, image3, label31, label30, scrollbar1, label18;
     QRect buttons[4];  // Button1, Button3, Button5, Button18
 };
-PreviewLayout LayoutPreview(int client_height, int tab_width);
+PreviewLayout LayoutPreview(int client_height, int tab_width, int list_minimum = 0);
 
 class PreviewTab : public QObject {
   public:
@@ -65,6 +66,7 @@ class PreviewTab : public QObject {
   private:
     void Pick();
     void FitPicture();
+    void ShowPreviewName();
     std::string SelectedOutput() const;
     void RemoveSelected();
     void DeleteSelected();

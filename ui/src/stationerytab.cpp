@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -112,13 +113,22 @@ StationeryTab::StationeryTab(Program& program, ConfigurationWindow& window, QWid
     choose_stationery = [&program] { return program.Chooser().Choose(); };
     SettingsModel& settings = program_.State().Settings();
 
-    auto* layout = new QVBoxLayout(page_);
-    auto* heading = new QLabel(Tr("Selhuisstijl"), page_);
+    // A window made small scrolls the tab rather than squeezing its controls.
+    auto* outer = new QVBoxLayout(page_);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
+    auto* heading = new QLabel(Tr("Selhuisstijl"), content);
     heading->setObjectName(QStringLiteral("Label3"));
     heading->setWordWrap(true);
     layout->addWidget(heading);
 
-    QFrame* panel12 = Panel(page_, "Panel12");
+    QFrame* panel12 = Panel(content, "Panel12");
     auto* links = new QHBoxLayout(panel12);
     auto* site = new QPushButton(Tr("ZiviRAVMsg"), panel12);
     site->setObjectName(QStringLiteral("BitBtn2"));
@@ -143,15 +153,15 @@ StationeryTab::StationeryTab(Program& program, ConfigurationWindow& window, QWid
                                          "Image2",    "ScrollBar3", "Button12",
                                          "Button14",  "Button13",   "Label40"};
     auto* roles = new QHBoxLayout();
-    roles->addWidget(BuildRole(letterhead_, page_, "Panel5", "Label28", "Briefpap",
+    roles->addWidget(BuildRole(letterhead_, content, "Panel5", "Label28", "Briefpap",
                                letterhead_names,
                                {"geen", "allepaginas", "eerstepagina", "kiespagina"}));
-    roles->addWidget(BuildRole(continuation_, page_, "Panel6", "Label5", "volgpap",
+    roles->addWidget(BuildRole(continuation_, content, "Panel6", "Label5", "volgpap",
                                continuation_names,
                                {"geen", "allepaginas", "p2toteind", "kiespagina"}));
     layout->addLayout(roles);
 
-    QFrame* panel13 = Panel(page_, "Panel13");
+    QFrame* panel13 = Panel(content, "Panel13");
     auto* placement_row = new QHBoxLayout(panel13);
     auto* placement_label = new QLabel(Tr("plaatsing"), panel13);
     placement_label->setObjectName(QStringLiteral("Label58"));
@@ -165,18 +175,18 @@ StationeryTab::StationeryTab(Program& program, ConfigurationWindow& window, QWid
     layout->addWidget(panel13);
 
     // Kept in step with their twins on the other tabs by the window.
-    auto* start = new QCheckBox(Tr("Startmetwin"), page_);
+    auto* start = new QCheckBox(Tr("Startmetwin"), content);
     start->setObjectName(QStringLiteral("CheckBox555"));
-    auto* on_top = new QCheckBox(Tr("altijdvoorgrond"), page_);
+    auto* on_top = new QCheckBox(Tr("altijdvoorgrond"), content);
     on_top->setObjectName(QStringLiteral("CheckBox444"));
     layout->addWidget(start);
     layout->addWidget(on_top);
     layout->addStretch();
 
     auto* buttons = new QHBoxLayout();
-    auto* save = new QPushButton(Tr("knpinstops"), page_);
+    auto* save = new QPushButton(Tr("knpinstops"), content);
     save->setObjectName(QStringLiteral("Button16"));
-    auto* close = new QPushButton(Tr("knpsluiten"), page_);
+    auto* close = new QPushButton(Tr("knpsluiten"), content);
     close->setObjectName(QStringLiteral("Button30"));
     buttons->addStretch();
     buttons->addWidget(save);
@@ -193,7 +203,7 @@ StationeryTab::StationeryTab(Program& program, ConfigurationWindow& window, QWid
 
     // Where the design handed the chooser's pick over; the pick now goes
     // straight to the role that asked for it.
-    auto* form6fn = new QLabel(page_);
+    auto* form6fn = new QLabel(content);
     form6fn->setObjectName(QStringLiteral("form6fn"));
     form6fn->hide();
 

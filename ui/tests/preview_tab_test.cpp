@@ -59,7 +59,7 @@ TEST_F(PreviewTabTest, ADropForPreviewListsTheOutputsAndShowsThePagesOfTheFirst)
     DropForPreview({b, a});
     EXPECT_THAT(Listed(), ElementsAre(Output("a_output.pdf"), Output("b_output.pdf")));
     EXPECT_EQ(Text("DDW"), "0");
-    EXPECT_EQ(Text("Label31").toStdString(), Output("a_output.pdf"));
+    EXPECT_EQ(Find("Label31")->toolTip().toStdString(), Output("a_output.pdf"));
     EXPECT_EQ(Text("Label30"), "Hier staan 2 output bestanden");
     EXPECT_FALSE(Find<QLabel>("Image3")->pixmap().isNull());
     EXPECT_EQ(Text("Label18"), "1 van 3");
@@ -112,7 +112,7 @@ TEST_F(PreviewTabTest, DoubleClicksPickTheShownOutputAndAnEmptyListIgnoresThem) 
 
     DropForPreview({a, b});
     DoubleClickRow(list, 1);
-    EXPECT_EQ(Text("Label31").toStdString(), Output("b_output.pdf"));
+    EXPECT_EQ(Find("Label31")->toolTip().toStdString(), Output("b_output.pdf"));
     EXPECT_EQ(Text("Label18"), "1 van 1");
     EXPECT_EQ(Find<QScrollBar>("ScrollBar1")->maximum(), 1);
 
