@@ -113,6 +113,11 @@ TEST_F(StationeryTabTest, StationeryFilesOfOneNameOrOfNamesEndingInDigitsNeverSh
     Tab().RefreshStationeryTab();
     EXPECT_EQ(FirstPageWidth(Tab().LetterheadPageFile()), PageWidth(11));
     EXPECT_EQ(FirstPageWidth(Tab().ContinuationPageFile()), PageWidth(1));
+    // A one-page file needs no navigator.
+    EXPECT_FALSE(Hidden("Button11"));
+    for (const char* control : {"Button12", "Button13", "Button14", "ScrollBar3"}) {
+        EXPECT_TRUE(Hidden(control)) << control;
+    }
 
     Settings().SetValue(setting::kContinuationFile, same_name.string());
     Tab().ChooseContinuation();
@@ -223,7 +228,11 @@ TEST_F(StationeryTabTest, TheDropWindowsHintReadsTheLiveSettingsAndAMissingFileC
     const fs::path letterhead = WritePagesPdf(folder_.Root() / "letterhead.pdf", 1);
     Start(kSettings);
     DropWindow& drop = program_->Drop();
-    drop.SetWithStationery(true);
+    // Choosing a page rule switches the stationery on.
+    ASSERT_FALSE(drop.WithStationery());
+    Find<QComboBox>("ComboBox2")->setCurrentIndex(2);
+    EXPECT_TRUE(drop.WithStationery());
+    Find<QComboBox>("ComboBox2")->setCurrentIndex(0);
     auto* line2 = drop.findChild<QLabel*>("Label2");
     const QString warning = program_->Tr("voeresu");
     Settings().SetItemIndex(setting::kLetterheadMode, 1);
