@@ -1,6 +1,5 @@
 #include "manualtab.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>

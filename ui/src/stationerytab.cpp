@@ -364,7 +364,6 @@ void StationeryTab::Choose(Role& role) {
     const std::string file = settings.Value(role.file);
     if (!IsFile(file)) return;
     if (settings.ItemIndex(role.mode) <= 0) settings.SetItemIndex(role.mode, 1);
-    role.pages = std::max(1, CountStationeryPages(file));
     settings.SetNumber(role.page, 1);
     RefreshStationeryTab();
 }
