@@ -20,6 +20,7 @@
 
 #include "core/settings_keys.h"
 #include "iconwidget.h"
+#include "previewtab.h"
 #include "processing/inputlist.h"
 #include "ui/configurationwindow.h"
 #include "ui/program.h"
@@ -347,6 +348,7 @@ void DropWindow::Activate() {
             }
             drop.action = program_.Run().ActionCode();
             state.ClearCommandLineFile();
+            drop.command_line = true;
             QueueDrop(std::move(drop));
         }
     }
@@ -408,6 +410,10 @@ void DropWindow::ProcessDrops() {
         const bool strip = config.ShrinkWhileProcessing();
         if (strip) config.ShowAsStrip(frameGeometry());
         config.ProcessInputs();
+        if (drop.command_line &&
+            program_.State().Settings().ItemIndex(setting::kDirectPrint) == 1) {
+            config.Preview().PrintAllOutputs();
+        }
         if (strip) {
             config.close();
             // The window system reports the strip's geometry as the window

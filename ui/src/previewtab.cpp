@@ -117,7 +117,7 @@ PreviewTab::PreviewTab(Program& program, QWidget* page, std::string page_folder)
         void (PreviewTab::*handler)();
     } buttons[4] = {{"Button1", "knpprtpage", &PreviewTab::PrintPage},
                     {"Button3", "knpprtfile", &PreviewTab::PrintSelected},
-                    {"Button5", "knpprtall", &PreviewTab::PrintAll},
+                    {"Button5", "knpprtall", &PreviewTab::PrintAllOutputs},
                     {"Button18", "knpmailfile", &PreviewTab::MailSelected}};
     for (int i = 0; i < 4; ++i) {
         buttons_[i] = new QPushButton(Tr(buttons[i].key), page_);
@@ -309,7 +309,7 @@ void PreviewTab::PrintSelected() {
     if (IsFile(output)) program_.Assembly().PrintPdfFile(output);
 }
 
-void PreviewTab::PrintAll() {
+void PreviewTab::PrintAllOutputs() {
     const std::vector<std::string> outputs = program_.Run().OutputList().Entries();
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         if (static_cast<int>(i) < lbprt_->count()) lbprt_->setCurrentRow(static_cast<int>(i));

@@ -55,6 +55,9 @@ class PreviewTab : public QObject {
     void SetActionCode(const QString& code);
     void SetOutputCount(const std::string& caption);
 
+    // "Print alles": every listed output that exists, each line selected in turn.
+    void PrintAllOutputs();
+
     // The preview file's page `page`, within its pages, in Image3.
     void ShowPage(int page);
     const std::string& PreviewFile() const { return preview_file_; }
@@ -73,7 +76,6 @@ class PreviewTab : public QObject {
     void Forget(const std::string& output);
     void PrintPage();
     void PrintSelected();
-    void PrintAll();
     void MailSelected();
     QString Tr(std::string_view key) const;
 

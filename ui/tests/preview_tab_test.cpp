@@ -242,6 +242,28 @@ TEST_F(PreviewTabTest, InputFilesChosenByHandAreProcessedByStartVerwerking) {
     EXPECT_EQ(Find<QTabWidget>("PageControl1")->currentWidget()->objectName(), "TabSheet5");
 }
 
+TEST_F(PreviewTabTest, CommandLineFilesArePrintedAfterTheirRunWithDirectPrint) {
+    const fs::path a = WritePagesPdf(folder_.Root() / "in/a.pdf", 1);
+    const fs::path b = WritePagesPdf(folder_.Root() / "in/b.pdf", 1);
+    ProgramOptions options;
+    options.arguments = {a.string(), b.string()};
+    options.hooks.sleep = [](std::chrono::milliseconds) {};
+    options.box_handler = [this](BoxKind, const std::string& text) {
+        boxes_.push_back(text);
+        return false;
+    };
+    options.wiring.print_pdf_file = [this](const std::string& path) {
+        printed_.push_back(path);
+        return true;
+    };
+    folder_.WriteSettings(std::string(kSettings) + "DirectPrint=1\n");
+    Program program(std::move(options));
+    program.Show();
+    ASSERT_TRUE(WaitFor([&] { return program.Run().Outcomes().size() == 2 && !program.Busy(); }));
+    EXPECT_THAT(printed_, ElementsAre(Output("a_output.pdf"), Output("b_output.pdf")));
+    EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(PreviewTabTest, FilesDroppedOnTheWindowJoinTheInputListForPreview) {
     const fs::path a = WritePagesPdf(folder_.Root() / "in/a.pdf", 1);
     std::ofstream(folder_.Root() / "in/notes.xyz") << "no input";
