@@ -78,6 +78,14 @@ void InputList::RemoveFront() {
     entries_.erase(entries_.begin());
 }
 
+bool InputList::Remove(std::string_view path) {
+    const auto entry = std::find(entries_.begin(), entries_.end(), path);
+    if (entry == entries_.end()) return false;
+    index_.erase(index_.find(*entry));
+    entries_.erase(entry);
+    return true;
+}
+
 void InputList::RemoveEmpty() {
     std::erase_if(entries_, [](const std::string& entry) { return entry.empty(); });
     index_.erase(std::string());

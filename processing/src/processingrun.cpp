@@ -100,6 +100,16 @@ void ProcessingRun::ActivityTick() {
 
 void ProcessingRun::AddOutputEntry(const std::string& path) {
     outputs_.Add(path);
+    ShowOutputCount();
+}
+
+bool ProcessingRun::RemoveOutputEntry(const std::string& path) {
+    if (!outputs_.Remove(path)) return false;
+    ShowOutputCount();
+    return true;
+}
+
+void ProcessingRun::ShowOutputCount() {
     if (services_.display.output_list_caption) {
         services_.display.output_list_caption(Tr(text::kOutputListBefore) +
                                               std::to_string(outputs_.Size()) +

@@ -13,7 +13,7 @@
 
 #include "controlstates.h"
 #include "core/text_keys.h"
-#include "settingbinding.h"
+#include "settingsbinding.h"
 #include "tabwidgets.h"
 #include "ui/configurationwindow.h"
 #include "ui/desktopservices.h"
@@ -321,6 +321,7 @@ void AboutTab::RestoreStartupSettings() {
         program_.Ui().ShowError(text);
     }
     ui::SettingsLoaded(window_, program_);
+    window_.RefreshStationeryTab();
 }
 
 void AboutTab::Save() {

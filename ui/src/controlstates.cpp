@@ -16,7 +16,7 @@
 #include "delivery/printing_printers.h"
 #include "platform/loginstart.h"
 #include "processingtab.h"
-#include "settingbinding.h"
+#include "settingsbinding.h"
 #include "ui/configurationwindow.h"
 #include "ui/desktopservices.h"
 #include "ui/dropwindow.h"
@@ -149,12 +149,12 @@ void ConfigurationWindow::RefreshManualTabs() {
     auto* tabs = findChild<QTabWidget*>(QStringLiteral("PageControl1"));
     if (!tabs) return;
     const bool on = program_.State().Settings().Checked(setting::kShowManualInput);
-    struct ManualTab {
+    struct ManualPage {
         const char* name;
         std::string_view caption_key;
     };
-    for (const ManualTab& tab :
-         {ManualTab{"TabSheet2", "f1tab5"}, ManualTab{"TabSheet5", "f1tab6"}}) {
+    for (const ManualPage& tab :
+         {ManualPage{"TabSheet2", "f1tab5"}, ManualPage{"TabSheet5", "f1tab6"}}) {
         const int index = tabs->indexOf(tabs->findChild<QWidget*>(QString::fromLatin1(tab.name)));
         if (index < 0) continue;
         tabs->setTabVisible(index, on);

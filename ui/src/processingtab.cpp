@@ -13,7 +13,7 @@
 #include "controlstates.h"
 #include "core/text_keys.h"
 #include "iconwidget.h"
-#include "settingbinding.h"
+#include "settingsbinding.h"
 #include "tabwidgets.h"
 #include "ui/configurationwindow.h"
 #include "ui/desktopservices.h"

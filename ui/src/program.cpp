@@ -72,6 +72,7 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
     if (wiring.search_path.empty()) {
         if (const char* path = std::getenv("PATH")) wiring.search_path = path;
     }
+    wiring.display = config_->Display();
     assembly_ = std::make_unique<RunAssembly>(*state_, *table_, ui_, wiring);
 }
 

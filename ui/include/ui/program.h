@@ -85,6 +85,8 @@ class Program {
     StationeryChooser& Chooser() { return *stationery_chooser_; }
     WebBrowser& Browser() { return *options_.desktop.browser; }
     ProcessingRun& Run() { return assembly_->Run(); }
+    // The run's printer and mail hand-offs, for outputs handled by hand.
+    RunAssembly& Assembly() { return *assembly_; }
     const SortedPathList& Mailed() const { return assembly_->Mailed(); }
     MailComposition& Mail() { return assembly_->Mail(); }
     DesktopServices& Desktop() { return options_.desktop; }
