@@ -69,3 +69,54 @@ if(PAPYRION_HELP2MAN AND PAPYRION_GZIP)
 else()
   message(WARNING "help2man or gzip not found (Debian: help2man): no man pages are made")
 endif()
+
+# The Debian package: the files installed above under /usr, the binaries
+# stripped, Depends computed from their shared libraries (dpkg-shlibdeps,
+# from dpkg-dev), Recommends what the programs start: LibreOffice for office
+# files, xdg-utils for mail and the browser, the CUPS client for printers.
+# The package's version has no Debian revision (a native package): its
+# change log is changelog.gz.
+set(PAPYRION_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/papyrion)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${PAPYRION_DOC_DIR})
+set(PAPYRION_CHANGELOG ${PAPYRION_GENERATED}/changelog)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PAPYRION_CHANGELOG} @ONLY)
+if(PAPYRION_GZIP)
+  add_custom_command(OUTPUT ${PAPYRION_CHANGELOG}.gz
+    COMMAND ${PAPYRION_GZIP} -9nkf ${PAPYRION_CHANGELOG}
+    DEPENDS ${PAPYRION_CHANGELOG})
+  add_custom_target(papyrion_changelog ALL DEPENDS ${PAPYRION_CHANGELOG}.gz)
+  install(FILES ${PAPYRION_CHANGELOG}.gz DESTINATION ${PAPYRION_DOC_DIR})
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME papyrion)
+set(CPACK_PACKAGE_VENDOR "The Papyrion developers")
+set(CPACK_PACKAGE_CONTACT "The Papyrion developers <support@papyrion.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stamp the company stationery onto documents")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Papyrion lays a company's letterhead and continuation paper over or under
+the pages of PDF, word-processing and spreadsheet documents. A small window
+takes dropped files and folders and keeps, prints or mails the results;
+papyrion-cli runs the same processing without windows, also as a watch
+folder under a systemd user service.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.papyrion.example/")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libreoffice-writer-nogui, libreoffice-calc-nogui, xdg-utils, cups-client")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
+
+# The package made, unpacked and used as a user would. A build with the
+# sanitizers makes no package anyone installs (and its binaries need the
+# sanitizer runtimes), so that pass leaves this test out.
+if(PAPYRION_BUILD_TESTS AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  add_test(NAME papyrion_package
+           COMMAND bash ${PROJECT_SOURCE_DIR}/app/tests/package_test.sh ${PROJECT_BINARY_DIR}
+                   ${PAPYRION_SHARED_DIR}/corpus/plain/minimal-document.pdf)
+  set_tests_properties(papyrion_package PROPERTIES LABELS integration TIMEOUT 600)
+endif()
