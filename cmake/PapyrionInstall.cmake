@@ -43,6 +43,18 @@ set(PAPYRION_METAINFO ${PAPYRION_GENERATED}/example.papyrion.Papyrion.metainfo.x
 configure_file(${PROJECT_SOURCE_DIR}/packaging/papyrion.metainfo.xml ${PAPYRION_METAINFO} @ONLY)
 install(FILES ${PAPYRION_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# The watch folder as a systemd user service, one instance per folder.
+# Its ExecStart names the program where it is installed, which for a
+# package (CPack installs under /usr) is only known at install time.
+set(PAPYRION_WATCH_UNIT ${PAPYRION_GENERATED}/unit/papyrion-watch@.service)
+install(CODE "
+  set(PAPYRION_INSTALLED_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/papyrion-watch@.service.in\"
+                 \"${PAPYRION_WATCH_UNIT}\" @ONLY)
+  file(INSTALL \"${PAPYRION_WATCH_UNIT}\"
+       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/user\")
+")
+
 # Man pages from each program's --help and --version, compressed as Debian
 # wants them. papyrion answers both without a display.
 find_program(PAPYRION_HELP2MAN help2man)

@@ -46,7 +46,8 @@ for file in bin/papyrion bin/papyrion-cli bin/papyrion-pdf \
   share/papyrion/Translate.txt share/papyrion/Email_Model.txt \
   share/papyrion/Sample_Letterhead.pdf share/papyrion/icons/save.svg \
   share/applications/papyrion.desktop share/icons/hicolor/scalable/apps/papyrion.svg \
-  share/man/man1/papyrion.1.gz share/man/man1/papyrion-cli.1.gz share/man/man1/papyrion-pdf.1.gz; do
+  share/man/man1/papyrion.1.gz share/man/man1/papyrion-cli.1.gz share/man/man1/papyrion-pdf.1.gz \
+  lib/systemd/user/papyrion-watch@.service; do
   [[ -f $usr/$file ]] || fail "the package lacks /usr/$file"
 done
 for size in 16 24 32 48 64 128 256; do
@@ -54,6 +55,17 @@ for size in 16 24 32 48 64 128 256; do
     fail "the package lacks the ${size}x${size} icon"
 done
 
+grep -qx "ExecStart=/usr/bin/papyrion-cli --watch %f" "$usr/lib/systemd/user/papyrion-watch@.service" ||
+  fail "the watch service does not start /usr/bin/papyrion-cli --watch"
+# systemd checks the unit as an instance, its program pointed at the
+# unpacked one (a user manager is not needed for that).
+if command -v systemd-analyze >/dev/null; then
+  mkdir "$work/unit"
+  sed "s|^ExecStart=/usr/bin/|ExecStart=$usr/bin/|" "$usr/lib/systemd/user/papyrion-watch@.service" \
+    >"$work/unit/papyrion-watch@home-user-Invoices.service"
+  systemd-analyze verify --man=no "$work/unit/papyrion-watch@home-user-Invoices.service" ||
+    fail "systemd-analyze rejects papyrion-watch@.service"
+fi
 desktop-file-validate "$usr/share/applications/papyrion.desktop" ||
   fail "desktop-file-validate rejects papyrion.desktop"
 appstreamcli validate --no-net "$usr"/share/metainfo/*.metainfo.xml ||
