@@ -56,10 +56,15 @@ install(CODE "
 ")
 
 # Man pages from each program's --help and --version, compressed as Debian
-# wants them. papyrion answers both without a display.
+# wants them. papyrion answers both without a display. A sanitizer build is
+# never installed, and its programs' leak check at exit could fail the build.
 find_program(PAPYRION_HELP2MAN help2man)
 find_program(PAPYRION_GZIP gzip)
-if(PAPYRION_HELP2MAN AND PAPYRION_GZIP)
+set(PAPYRION_SANITIZED OFF)
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  set(PAPYRION_SANITIZED ON)
+endif()
+if(PAPYRION_HELP2MAN AND PAPYRION_GZIP AND NOT PAPYRION_SANITIZED)
   set(pages "")
   set(papyrion_summary "stamp the company stationery onto documents")
   set(papyrion-cli_summary "stamp the company stationery onto documents without windows")
@@ -78,7 +83,7 @@ if(PAPYRION_HELP2MAN AND PAPYRION_GZIP)
     list(APPEND pages ${page}.gz)
   endforeach()
   add_custom_target(papyrion_man ALL DEPENDS ${pages})
-else()
+elseif(NOT PAPYRION_SANITIZED)
   message(WARNING "help2man or gzip not found (Debian: help2man): no man pages are made")
 endif()
 
@@ -126,7 +131,7 @@ include(CPack)
 # The package made, unpacked and used as a user would. A build with the
 # sanitizers makes no package anyone installs (and its binaries need the
 # sanitizer runtimes), so that pass leaves this test out.
-if(PAPYRION_BUILD_TESTS AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+if(PAPYRION_BUILD_TESTS AND NOT PAPYRION_SANITIZED)
   add_test(NAME papyrion_package
            COMMAND bash ${PROJECT_SOURCE_DIR}/app/tests/package_test.sh ${PROJECT_BINARY_DIR}
                    ${PAPYRION_SHARED_DIR}/corpus/plain/minimal-document.pdf)
