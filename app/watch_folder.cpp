@@ -42,8 +42,9 @@ void OnStop(int) {
     stop_requested = 1;
     const char byte = 1;
     // Only the write is safe here; a full pipe already wakes the loop.
-    if (stop_pipe_write >= 0) [[maybe_unused]]
-        const ssize_t ignored = write(stop_pipe_write, &byte, 1);
+    if (stop_pipe_write >= 0) {
+        [[maybe_unused]] const ssize_t ignored = write(stop_pipe_write, &byte, 1);
+    }
     errno = saved;
 }
 
