@@ -132,11 +132,19 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
             if (!v || v->empty()) return fail("--archive wants a folder");
             options.overrides.push_back({setting::kArchiveFolder, FullPath(*v)});
             options.overrides.push_back({setting::kArchiveOutputs, "1"});
+        } else if (name == "--watch") {
+            const auto v = value();
+            if (!v || v->empty()) return fail("--watch wants a folder");
+            options.watch_folder = FullPath(*v);
         } else {
             return fail("unknown option " + name);
         }
     }
-    if (!options.help && !options.version && options.paths.empty()) {
+    if (!options.watch_folder.empty() && !options.paths.empty()) {
+        return fail("--watch takes no further files or folders");
+    }
+    if (!options.help && !options.version && options.paths.empty() &&
+        options.watch_folder.empty()) {
         return fail("no file or folder given");
     }
     result.options = std::move(options);

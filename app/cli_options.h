@@ -13,7 +13,8 @@
 namespace papyrion {
 
 inline constexpr std::string_view kCliUsage =
-    "usage: papyrion-cli [OPTIONS] PATH...\n"
+    "Usage: papyrion-cli [OPTIONS] PATH...\n"
+    "  or:  papyrion-cli [OPTIONS] --watch DIR\n"
     "Stamps the company stationery onto the given files and folders (PDF, DOC, DOCX, RTF,\n"
     "TXT, ODT, CSV, XLS, XLSX, XLSB, ODS; folders are searched with their subfolders),\n"
     "with the saved settings. The options below change them for this run only.\n"
@@ -31,6 +32,9 @@ inline constexpr std::string_view kCliUsage =
     "  --stationery on|off      stamp the stationery at all\n"
     "  --archive DIR            write the outputs into this folder\n"
     "  --overwrite              replace each input by its stamped result\n"
+    "  --watch DIR              keep running: process every file written into DIR once,\n"
+    "                           files that fail are moved to DIR/failed; SIGTERM or\n"
+    "                           SIGINT end it after the current file\n"
     "  --help                   show this text\n"
     "  --version                show the program version\n"
     "Prints one line per output file and a summary. Exit status: 0 when every input\n"
@@ -47,6 +51,7 @@ struct CliOptions {
     std::string action_code = "1";
     std::vector<SettingOverride> overrides;  // applied in this order
     std::vector<std::string> paths;
+    std::string watch_folder;  // --watch: full path; no paths then
 };
 
 // The parsed command line, or the reason it is wrong (for the usage error).

@@ -10,12 +10,29 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/dropwindow.h"
 #include "ui/program.h"
 
+#ifndef PAPYRION_VERSION
+#define PAPYRION_VERSION "0"
+#endif
+
 namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: papyrion [FILE|FOLDER]...\n"
+    "Shows the drop window: drop PDF, DOC, DOCX, RTF, TXT, ODT, CSV, XLS, XLSX, XLSB or ODS\n"
+    "files, or folders that hold them, on one of its icons to stamp the company\n"
+    "stationery onto them and keep, mail or print the results. Files and folders\n"
+    "named here are processed when the program has started.\n"
+    "Needs a display; papyrion-cli runs the same processing without windows.\n"
+    "\n"
+    "Options:\n"
+    "  --help                   show this text\n"
+    "  --version                show the program version\n";
 
 int signal_pipe[2] = {-1, -1};
 
@@ -28,6 +45,19 @@ void OnTerminate(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before Qt starts, which needs a display. Only as the one
+    // argument: anything else is a list of paths.
+    if (argc == 2) {
+        const std::string_view only = argv[1];
+        if (only == "--help") {
+            std::fputs(std::string(kUsage).c_str(), stdout);
+            return 0;
+        }
+        if (only == "--version") {
+            std::printf("papyrion %s\n", PAPYRION_VERSION);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("papyrion"));
     // QApplication has taken its own options out of argv: the rest are paths,

@@ -20,6 +20,7 @@
 #include "processing/inputlist.h"
 #include "processing/processingrun.h"
 #include "processing/runwiring.h"
+#include "watch_folder.h"
 
 #ifndef PAPYRION_VERSION
 #define PAPYRION_VERSION "0"
@@ -108,6 +109,12 @@ int Run(const CliOptions& options) {
     RunAssembly assembly(state, table, ui, wiring);
     ProcessingRun& run = assembly.Run();
     run.SetActionCode(options.action_code);
+    if (!options.watch_folder.empty()) {
+        const int status = WatchFolder(options.watch_folder, state, run, assembly.Mailed(), ui);
+        RestoreOverrides(settings, previous);
+        state.EndProgram(ui);
+        return status;
+    }
     std::vector<std::string> paths;
     for (const std::string& path : options.paths) {
         paths.push_back(std::filesystem::absolute(path).lexically_normal().string());
@@ -193,6 +200,12 @@ int main(int argc, char** argv) {
     if (const std::string missing = MissingArchiveFolder(*parse.options); !missing.empty()) {
         Say("--archive: the folder does not exist: " + missing);
         return kExitUsage;
+    }
+    if (const std::string& watch = parse.options->watch_folder; !watch.empty()) {
+        if (const std::string problem = WatchFolderProblem(watch); !problem.empty()) {
+            Say("--watch: " + problem);
+            return kExitUsage;
+        }
     }
     try {
         return Run(*parse.options);

@@ -23,6 +23,10 @@
 #include "processing/output_file.h"
 #include "processing/pagerules.h"
 
+#ifndef PAPYRION_VERSION
+#define PAPYRION_VERSION "0"
+#endif
+
 namespace {
 
 using papyrion::pdf::PdfFile;
@@ -32,8 +36,38 @@ int Usage() {
     std::cerr << "usage: papyrion-pdf info FILE [--password P]\n"
                  "       papyrion-pdf resave IN OUT [--password P]\n"
                  "       papyrion-pdf stamp IN STATIONERY OUT [--under]\n"
-                 "       papyrion-pdf render | print | printers (see: papyrion-pdf render)\n";
+                 "       papyrion-pdf render | print | printers (see: papyrion-pdf render)\n"
+                 "       papyrion-pdf --help | --version\n";
     return 2;
+}
+
+int Help() {
+    std::cout
+        << "Usage: papyrion-pdf info FILE [--password P]\n"
+           "  or:  papyrion-pdf resave IN OUT [--password P]\n"
+           "  or:  papyrion-pdf stamp IN STATIONERY OUT [--under]\n"
+           "  or:  papyrion-pdf render FILE PAGE OUT.jpg [--dpi N] [--factor F] [--password P]\n"
+           "  or:  papyrion-pdf print FILE PRINTER [--scaling 0|1|2] [--rotate] [--title T] "
+           "[--pages FIRST-LAST] [--copies N] [--orientation 1|2] [--password P]\n"
+           "  or:  papyrion-pdf printers\n"
+           "The PDF engine of Papyrion from the command line.\n"
+           "\n"
+           "Commands:\n"
+           "  info      page count, page sizes and document information of FILE\n"
+           "  resave    read IN and write it again as OUT\n"
+           "  stamp     lay the first page of STATIONERY over (or --under) every page\n"
+           "            of IN and write OUT\n"
+           "  render    draw one page of FILE into a JPEG file\n"
+           "  print     print FILE on a CUPS printer\n"
+           "  printers  list the printers as the configuration window offers them\n"
+           "\n"
+           "Options:\n"
+           "  --password P   the password of an encrypted FILE or IN\n"
+           "  --help         show this text\n"
+           "  --version      show the program version\n"
+           "\n"
+           "Exit status: 0 on success, 1 when the operation failed, 2 on a usage error.\n";
+    return 0;
 }
 
 std::string FormatPoints(double value) {
@@ -160,6 +194,11 @@ int Stamp(const std::string& in, const std::string& stationery, const std::strin
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && arguments[0] == "--help") return Help();
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+        std::cout << "papyrion-pdf " << PAPYRION_VERSION << "\n";
+        return 0;
+    }
     if (auto code = papyrion::app::RunRenderPrintCommand(arguments)) {
         return *code;
     }

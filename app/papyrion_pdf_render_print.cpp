@@ -9,6 +9,7 @@
 #include <map>
 
 #include "core/environment.h"
+#include "core/restart.h"
 #include "core/settings.h"
 #include "core/text_keys.h"
 #include "core/translation.h"
@@ -191,12 +192,6 @@ class StderrInterface : public UserInterface {
     bool AskYesNo(const std::string&) override { return false; }
     void ProcessPendingMessages() override {}
 };
-
-std::string ProgramFolder() {
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string("./") : exe.parent_path().string() + "/";
-}
 
 int Printers() {
     // The list as the configuration window fills it: the stored position and

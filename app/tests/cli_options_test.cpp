@@ -95,6 +95,8 @@ TEST(CliOptions, RefusesWhatItCannotUseWithAReason) {
         {{"--archive", "", "x"}, "--archive"},
         {{"--overwrite=yes", "x"}, "--overwrite"},
         {{"--colour", "x"}, "unknown option --colour"},
+        {{"--watch"}, "--watch wants a folder"},
+        {{"--watch", "/in", "x.pdf"}, "--watch takes no further"},
     };
     for (const Case& c : cases) {
         const CliParse parse = ParseCliArguments(c.arguments);
@@ -103,6 +105,10 @@ TEST(CliOptions, RefusesWhatItCannotUseWithAReason) {
     }
     EXPECT_TRUE(ParseCliArguments({"--help"}).options->help);
     EXPECT_TRUE(ParseCliArguments({"--version"}).options->version);
+    const CliParse watch = ParseCliArguments({"--action", "print", "--watch", "in/"});
+    ASSERT_TRUE(watch.options);
+    EXPECT_EQ(watch.options->watch_folder, (std::filesystem::current_path() / "in/").string());
+    EXPECT_EQ(watch.options->action_code, "3");
 }
 
 TEST(CliOptions, OverridesArePutBackAsTheyWere) {

@@ -103,7 +103,7 @@ TEST_F(CliTest, UsageErrorsExitTwoWithTheUsage) {
          {std::vector<std::string>{}, {"--action", "fax", "x.pdf"}, {"--bogus", "x.pdf"}}) {
         const CliResult result = Cli(arguments);
         EXPECT_EQ(result.exit_code, 2);
-        EXPECT_THAT(result.err, HasSubstr("usage: papyrion-cli [OPTIONS] PATH..."));
+        EXPECT_THAT(result.err, HasSubstr("Usage: papyrion-cli [OPTIONS] PATH..."));
         EXPECT_THAT(result.out, IsEmpty());
     }
     const CliResult help = Cli({"--help"});

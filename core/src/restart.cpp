@@ -16,13 +16,30 @@ fs::path RunningExecutable() {
     return ec ? fs::path() : path;
 }
 
-std::string ProgramFolder() {
-    const fs::path executable = RunningExecutable();
-    if (executable.empty()) return {};
-    std::string folder = executable.parent_path().string();
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    return folder;
+namespace {
+
+std::string WithTrailingSlash(const fs::path& folder) {
+    std::string text = folder.string();
+    if (text.empty() || text.back() != '/') text += '/';
+    return text;
 }
+
+}  // namespace
+
+std::string ProgramFolderFor(const fs::path& executable) {
+    if (executable.empty()) return {};
+    // The translation table is the one file every program reads: where it
+    // lies, the rest of the shipped data lies too.
+    constexpr const char* kMarker = "Translate.txt";
+    const fs::path beside = executable.parent_path();
+    std::error_code ec;
+    if (fs::is_regular_file(beside / kMarker, ec)) return WithTrailingSlash(beside);
+    const fs::path installed = (beside / ".." / "share" / "papyrion").lexically_normal();
+    if (fs::is_regular_file(installed / kMarker, ec)) return WithTrailingSlash(installed);
+    return WithTrailingSlash(beside);
+}
+
+std::string ProgramFolder() { return ProgramFolderFor(RunningExecutable()); }
 
 void RestartProgram(const fs::path& executable, const std::function<void()>& terminate) {
     // Not our child: the new program outlives us and does not wait as our

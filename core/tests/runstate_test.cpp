@@ -309,6 +309,40 @@ TEST(Restart, ProgramFolderIsTheFolderOfTheRunningExecutable) {
     EXPECT_EQ(fs::path(ProgramFolder()), fs::canonical(PAPYRION_BIN_DIR) / "");
 }
 
+// The shipped data are found next to the executable (build tree) or in
+// ../share/papyrion beside it (installed or unpacked anywhere); the build
+// tree wins when both hold them, and without either the executable's folder
+// is named so that the missing file is reported there.
+TEST(Restart, ProgramFolderFindsTheDataBesideOrInShare) {
+    TempFolder root;
+    const fs::path build = root / "build/bin";
+    WriteFile(build / "Translate.txt", "");
+    const fs::path installed = root / "opt/papyrion";
+    WriteFile(installed / "share/papyrion/Translate.txt", "");
+    fs::create_directories(installed / "bin");
+    const fs::path both = root / "both";
+    WriteFile(both / "bin/Translate.txt", "");
+    WriteFile(both / "share/papyrion/Translate.txt", "");
+    // A folder of that name without the data does not count.
+    const fs::path bare = root / "bare";
+    fs::create_directories(bare / "share/papyrion");
+    fs::create_directories(bare / "bin");
+
+    const struct {
+        fs::path executable;
+        std::string folder;
+    } cases[] = {
+        {build / "papyrion-cli", (build / "").string()},
+        {installed / "bin/papyrion-cli", (installed / "share/papyrion/").string()},
+        {both / "bin/papyrion", (both / "bin/").string()},
+        {bare / "bin/papyrion", (bare / "bin/").string()},
+        {fs::path(), ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProgramFolderFor(c.executable), c.folder) << c.executable;
+    }
+}
+
 TEST(Restart, StartsTheExecutableWithoutArgumentsThenTerminates) {
     TempFolder folder;
     const fs::path script = folder / "papyrion";

@@ -10,8 +10,18 @@ namespace papyrion {
 // The file of the running executable (from /proc/self/exe).
 std::filesystem::path RunningExecutable();
 
-// The folder of the running executable with a trailing "/": the program
-// folder that holds the shipped data files.
+// The program folder: where the shipped data files (Translate.txt,
+// Email_Model.txt, icons/ ...) of a program at `executable` are read from,
+// with a trailing "/". That is the executable's own folder when the data lie
+// next to it (the build tree), else ../share/papyrion beside it (installed,
+// also when a package is unpacked somewhere else). When neither holds them,
+// the executable's folder, so that what is missing is reported there. Empty
+// for an empty `executable`. Nothing is ever written into this folder: it may
+// belong to the system; what the program writes goes to the application data
+// folder.
+std::string ProgramFolderFor(const std::filesystem::path& executable);
+
+// ProgramFolderFor the running executable.
 std::string ProgramFolder();
 
 // Starts `executable` as a new, detached process with no arguments (its
