@@ -10,10 +10,15 @@
 
 namespace papyrion {
 
-StationeryDownloadReport DownloadStationery(const OnlineContext& context, AccountSession& session,
+StationeryDownloadReport DownloadStationery(const OnlineContext& caller, AccountSession& session,
                                             std::string_view address, std::string_view password,
                                             bool make_sample, const std::string& picture_file) {
     StationeryDownloadReport report;
+    OnlineContext context = caller;
+    context.activity = [&caller, &report](const std::string& line) {
+        report.activity.push_back(line);
+        caller.Activity(line);
+    };
     if (!session.LoggedIn()) report.login = AccountLogIn(context, session, address, password);
     if (!session.LoggedIn()) {
         report.status = report.login.status;

@@ -23,6 +23,8 @@ struct StationeryDownloadReport {
     // The first listed file in the data folder when it is a PDF: it becomes
     // the letterhead of a first download.
     std::string first_pdf;
+    // The start-up window's activity log of this download, one message a line.
+    std::vector<std::string> activity;
     // For `Label4`: the log-in's status when it failed, else "<n> " + the
     // `f5FilesFound` text.
     std::string status;

@@ -11,6 +11,9 @@
 
 #include "core/runstate.h"
 #include "core/translation.h"
+#include "platform/httpclient.h"
+#include "platform/packageinstaller.h"
+#include "platform/webbrowser.h"
 #include "processing/runwiring.h"
 #include "ui/qtuserinterface.h"
 
@@ -22,7 +25,9 @@ namespace papyrion::ui {
 class DropWindow;
 class ConfigurationWindow;
 class StationeryChooser;
+class StartupDialog;
 class TemplateEditor;
+class WebFunctions;
 
 inline constexpr std::string_view kApplicationTitle = "Papyrion (Drag-n-Drop)";
 
@@ -38,6 +43,11 @@ struct ProgramOptions {
     std::function<void(QDialog&)> show_startup_window;
     // Replaces the modal message boxes from the first step on (tests).
     QtUserInterface::BoxHandler box_handler;
+    // The web site's sessions, the browser and the package installer of the
+    // online services; by default libcurl and xdg-open.
+    std::function<std::unique_ptr<HttpClient>()> http_client;
+    std::shared_ptr<WebBrowser> web_browser;
+    std::shared_ptr<PackageInstaller> package_installer;
 };
 
 class Program {
@@ -76,7 +86,9 @@ class Program {
     QtUserInterface& Ui() { return ui_; }
     DropWindow& Drop() { return *drop_; }
     ConfigurationWindow& Configuration() { return *config_; }
-    QDialog& StartupWindow() { return *startup_; }
+    QDialog& StartupWindow();
+    StartupDialog& Startup() { return *startup_; }
+    WebFunctions& Web() { return *web_functions_; }
     TemplateEditor& Editor() { return *template_editor_; }
     StationeryChooser& Chooser() { return *stationery_chooser_; }
     ProcessingRun& Run() { return assembly_->Run(); }
@@ -101,10 +113,10 @@ class Program {
     std::unique_ptr<RunState> state_;
     std::unique_ptr<TranslationTable> table_;
     std::unique_ptr<DropWindow> drop_;
-    std::unique_ptr<QWidget> web_functions_;
+    std::unique_ptr<WebFunctions> web_functions_;
     std::unique_ptr<ConfigurationWindow> config_;
     std::unique_ptr<TemplateEditor> template_editor_;
-    std::unique_ptr<QDialog> startup_;
+    std::unique_ptr<StartupDialog> startup_;
     std::unique_ptr<StationeryChooser> stationery_chooser_;
     std::unique_ptr<RunAssembly> assembly_;
     bool ended_ = false;
