@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <map>
 
+#include "core/settings_keys.h"
 #include "core/text_keys.h"
 #include "online/site.h"
 #include "platform/packageinstaller_linux.h"
 #include "platform/webbrowser_linux.h"
 #include "ui/dropwindow.h"
 #include "ui/program.h"
+#include "ui/startupwindow.h"
 
 namespace papyrion::ui {
 
@@ -113,14 +115,48 @@ bool WebFunctions::StartStationeryDownload(
         });
 }
 
+bool WebFunctions::StartAutomaticFetch(std::function<void(const StationeryDownloadReport&)> done) {
+    const SettingsModel& settings = program_.State().Settings();
+    const std::string password = program_.Startup().Password();
+    if (!settings.IsYes(setting::kFetchStationeryAutomatically) ||
+        !settings.IsYes(setting::kRememberPassword) || password.empty()) {
+        return false;
+    }
+    return StartStationeryDownload(settings.Value(setting::kAccountEmail), password, false,
+                                   std::move(done));
+}
+
+void WebFunctions::DownloadFromStationeryTab(std::function<void()> done) {
+    SettingsModel& settings = program_.State().Settings();
+    StartupDialog& startup = program_.Startup();
+    const QString password = QString::fromStdString(startup.Password());
+    const bool saved = !password.startsWith(QLatin1Char(' ')) && password.size() > 3 &&
+                       settings.IsYes(setting::kRememberPassword);
+    const std::string address = settings.Value(setting::kAccountEmail);
+    if (saved) {
+        startup.SetAccount(address, password.toStdString());
+        const bool started =
+            StartStationeryDownload(address, password.toStdString(), false,
+                                    [this, done](const StationeryDownloadReport& report) {
+                                        if (report.login.state != "OK")
+                                            program_.ShowStartupWindow();
+                                        if (done) done();
+                                    });
+        if (started) return;
+    } else {
+        startup.SetAccount(address, std::string());
+        program_.ShowStartupWindow();
+        settings.SetValue(setting::kAccountEmail, startup.Address());
+    }
+    if (done) done();
+}
+
 void WebFunctions::Cancel() { services_->Cancel(); }
 
 void WebFunctions::WaitUntilIdle() {
     while (Busy()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (worker_ != nullptr && worker_->isFinished()) {
-            QCoreApplication::sendPostedEvents(nullptr, 0);
-        }
+        QThread::msleep(5);
     }
 }
 

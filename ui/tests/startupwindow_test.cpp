@@ -37,15 +37,17 @@ using namespace ::papyrion::ui::testing;
 
 const std::string kLetterhead = std::string(PAPYRION_SOURCE_DIR) + "/data/Sample_Letterhead.pdf";
 const std::string kDeb = "!<arch>\ndebian-binary   1700000000  0     0     100644  4 `\n2.0\n";
-constexpr const char* kSettings =
-    "[Run]\nSetUpStatus=1\nMiniofMaxi=n\nCheckForUpdates=0\n[Loging]\nSpace=8\n"
-    "[Opties]\nCountry=044\n";
+// English texts, no first-run window, logging on; `run` adds lines to [Run].
+std::string Settings(const std::string& run = "") {
+    return "[Run]\nSetUpStatus=1\nMiniofMaxi=n\nCheckForUpdates=0\n" + run +
+           "\n[Loging]\nSpace=8\n[Opties]\nCountry=044\n";
+}
 
 class StartupWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         EnsureApplication();
-        folder_.WriteSettings(kSettings);
+        folder_.WriteSettings(Settings());
     }
 
     // The site: answers from `site`, every request recorded in `requests_`.
@@ -64,6 +66,7 @@ class StartupWindowTest : public ::testing::Test {
             };
             return client;
         };
+        options.show_startup_window = show_startup_;
         options.web_browser = browser_;
         options.package_installer = installer_;
         return std::make_unique<Program>(std::move(options));
@@ -100,6 +103,7 @@ class StartupWindowTest : public ::testing::Test {
     std::vector<RecordedHttpRequest> requests_;
     std::vector<std::string> boxes_;
     bool answer_ = false;
+    std::function<void(QDialog&)> show_startup_;
     std::shared_ptr<RecordingWebBrowser> browser_ = std::make_shared<RecordingWebBrowser>();
     std::shared_ptr<RecordingPackageInstaller> installer_ =
         std::make_shared<RecordingPackageInstaller>();
@@ -201,6 +205,52 @@ TEST_F(StartupWindowTest, AnUpdatePackageIsOfferedAtTheEndOnlyWhenThisRunDownloa
             EXPECT_TRUE(installer_->files.empty());
         }
     }
+}
+
+TEST_F(StartupWindowTest, TheAutomaticFetchAndTheTabsButtonUseOnlyASavedPassword) {
+    site = Account;
+    const struct {
+        std::string settings;
+        bool fetches;
+    } cases[] = {
+        {"", false},  // no password saved
+        {"AutoUpload=y\nSaveWW=y\nWachtWoord=" + StoredPasswordForm(kPassword), true},
+        {"AutoUpload=n\nSaveWW=y\nWachtWoord=" + StoredPasswordForm(kPassword), false},
+        {"AutoUpload=y\nSaveWW=n\nWachtWoord=" + StoredPasswordForm(kPassword), false},
+    };
+    for (const auto& c : cases) {
+        folder_.WriteSettings(Settings(c.settings) + "[Product]\nEmailAdr=jan@papyrion.example\n");
+        requests_.clear();
+        auto program = Start();
+        bool done = false;
+        EXPECT_EQ(program->Web().StartAutomaticFetch([&](const StationeryDownloadReport& report) {
+            done = report.login.state == "OK" && report.files.size() == 1;
+        }),
+                  c.fetches)
+            << c.settings;
+        program->Web().WaitUntilIdle();
+        EXPECT_EQ(done, c.fetches) << c.settings;
+    }
+
+    // The tab's button without a saved password opens the start-up window
+    // with the password cleared; its address becomes the account's.
+    folder_.WriteSettings(Settings("SaveWW=n"));
+    int shown = 0;
+    std::unique_ptr<Program> program;
+    show_startup_ = [&](QDialog&) {
+        ++shown;
+        EXPECT_EQ(program->Startup().Password(), "");
+        program->Startup().findChild<QLineEdit*>("Edit2")->setText("new@x.nl");
+    };
+    program = Start();
+    program->Startup().SetAccount("old@x.nl", "secret");
+    program->State().Settings().SetValue(setting::kAccountEmail, "jan@papyrion.example");
+    bool finished = false;
+    program->Web().DownloadFromStationeryTab([&] { finished = true; });
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(program->State().Settings().Value(setting::kAccountEmail), "new@x.nl");
+    EXPECT_TRUE(requests_.empty());
 }
 
 }  // namespace

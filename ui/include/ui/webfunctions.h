@@ -42,6 +42,19 @@ class WebFunctions : public QWidget {
                                  bool make_sample,
                                  std::function<void(const StationeryDownloadReport&)> done);
 
+    // The automatic fetch of the configuration window's activation (when
+    // the update check is due): runs only with the automatic fetch and the
+    // remembered password on and a password saved. False when it does not run.
+    bool StartAutomaticFetch(std::function<void(const StationeryDownloadReport&)> done);
+
+    // The stationery tab's download button: with a saved password (no
+    // leading blank, more than 3 characters, remembered) the download runs
+    // and a refused log-in opens the start-up window; without one the
+    // start-up window opens (modally) with the password cleared, and its
+    // address becomes the account's. `done` runs on the window thread at the
+    // end either way.
+    void DownloadFromStationeryTab(std::function<void()> done);
+
     bool Busy() const { return worker_ != nullptr; }
     void Cancel();
     // Lets events run until the worker ended (tests, and the program's end).
