@@ -195,6 +195,8 @@ TEST(UpdateAnswer, ReadsTheAnswerGrammar) {
          "papyrion_2.0_amd64.deb"},
         {"W  update/papyrion_2.0_amd64.deb  ", K::kPackage, "/ update/papyrion_2.0_amd64.deb",
          "papyrion_2.0_amd64.deb"},
+        {"W update/papyrion_2.0_amd64.deb\r\n", K::kPackage, "/update/papyrion_2.0_amd64.deb",
+         "papyrion_2.0_amd64.deb"},  // a line break after the answer is trimmed
         {"W update/setup.msi", K::kOtherSystem, "/update/setup.msi", "setup.msi"},
         {"W update/SETUP.EXE", K::kOtherSystem, "/update/SETUP.EXE", "SETUP.EXE"},
         {"W update/../../x.deb", K::kRefused, "/update/../../x.deb", "x.deb"},

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "core/settings.h"
@@ -72,9 +73,13 @@ class OnlineServices {
     SiteAddresses site_;
     std::atomic<bool> cancel_{false};
     UpdateRunState update_;
-    // The account's session: its cookies live in this client.
+    // The account's session: its cookies live in this client. The state is
+    // shared with the window thread, which may change the address while a
+    // download runs; that download's log-in then does not count.
     std::unique_ptr<HttpClient> account_http_;
+    mutable std::mutex session_mutex_;
     AccountSession session_;
+    unsigned address_changes_ = 0;
 };
 
 }  // namespace papyrion
