@@ -78,6 +78,8 @@ inline constexpr std::string_view kEmptyFileList = "f5leeglijst";
 inline constexpr std::string_view kDownloadFailed = "f5downlfout";
 inline constexpr std::string_view kNameRefused = "f5naamgeweigerd";
 inline constexpr std::string_view kTooManyFiles = "f5temveel";
+// The last item of the update interval list (`ComboBox12`, stored index 5).
+inline constexpr std::string_view kNeverCheckForUpdates = "CheckForUpdatesNooit";
 
 // The contact mail: line 0 is the subject, lines 1 to 20 the body.
 inline constexpr int kContactMailLines = 20;
@@ -182,7 +184,8 @@ inline std::vector<std::string> AllKeywords() {
                                            kEmptyFileList,
                                            kDownloadFailed,
                                            kNameRefused,
-                                           kTooManyFiles}) {
+                                           kTooManyFiles,
+                                           kNeverCheckForUpdates}) {
         keywords.emplace_back(keyword);
     }
     for (int line = 0; line <= kContactMailLines; ++line) keywords.push_back(ContactMailLine(line));
