@@ -136,7 +136,16 @@ class Handler(BaseHTTPRequestHandler):
         self.handle_any("POST")
 
 
+def end_with_parent():
+    """A test that dies leaves no site behind: end when the parent is gone."""
+    parent = os.getppid()
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+
 def main():
+    threading.Thread(target=end_with_parent, daemon=True).start()
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     partial = PORT_FILE + ".part"
