@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
             password = argv[++i];
         } else if (arg == "--under") {
             under = true;
-        } else if (arg.rfind("--password=", 0) == 0) {
+        } else if (arg.starts_with("--password=")) {
             password = arg.substr(11);
         } else {
             positional.push_back(arg);

@@ -48,7 +48,7 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null' EXIT
 for i in $(seq 300); do [ -s display ] && break; sleep 0.1; done
 export DISPLAY=:$(cat display)
-XDG_DATA_HOME=$PWD/data XDG_RUNTIME_DIR=$PWD ")"
+XDG_DATA_HOME=$PWD/data XDG_CONFIG_HOME=$PWD/config XDG_RUNTIME_DIR=$PWD ")"
                           << (fs::path(PAPYRION_BIN_DIR) / "papyrion").string()
                           << R"(" >app.log 2>&1 &
 app=$!

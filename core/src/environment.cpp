@@ -12,7 +12,7 @@
 
 #include "locale_country.h"
 #include "platform/programsearch.h"
-#include "text_util.h"
+#include "platform/text.h"
 
 namespace papyrion {
 namespace {

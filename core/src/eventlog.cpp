@@ -12,7 +12,6 @@
 #include <system_error>
 
 #include "platform/atomicfile.h"
-#include "text_util.h"
 
 namespace papyrion {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/atomicfile.h"
-#include "text_util.h"
+#include "platform/text.h"
 
 namespace papyrion {
 namespace {
@@ -33,7 +33,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::uintmax_t kIniFileLimit = 16 * 1024 * 1024;
 
 ParsedLine Parse(std::string_view text, bool first_line) {
-    if (first_line && text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    if (first_line && text.starts_with(kByteOrderMark)) {
         text.remove_prefix(kByteOrderMark.size());
     }
     const std::string_view trimmed = Trim(text);

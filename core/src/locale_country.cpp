@@ -6,6 +6,8 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/text.h"
+
 namespace papyrion {
 namespace {
 
@@ -53,7 +55,7 @@ std::string LocaleTerritory(std::string_view locale) {
     std::string territory;
     for (char c : rest) {
         if (!std::isalpha(static_cast<unsigned char>(c))) return {};
-        territory += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        territory += UpperAscii(c);
     }
     return territory;
 }

@@ -8,6 +8,7 @@
 
 #include "core/filelock.h"
 #include "core/inifile.h"
+#include "platform/text.h"
 #include "text_util.h"
 
 namespace papyrion {

@@ -1,21 +1,12 @@
 #pragma once
-// Small text helpers shared by the core sources.
+// Reading numbers from the settings file and the environment; the general
+// text helpers are platform/text.h.
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace papyrion {
-
-// Without leading and trailing blanks (space, tab, CR, LF).
-std::string_view Trim(std::string_view text);
-
-// ASCII case-insensitive equality; names in the settings file and the
-// environment names are ASCII.
-bool EqualsNoCase(std::string_view a, std::string_view b);
-
-std::string UpperCaseAscii(std::string_view text);
 
 // A whole decimal number, optionally signed and surrounded by blanks, that fits
 // in int64; nullopt otherwise (also for "").

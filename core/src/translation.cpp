@@ -9,14 +9,13 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/text.h"
 #include "translation_text.h"
 
 namespace papyrion {
 
 namespace {
 
-using translation_text::EqualsIgnoreCase;
-using translation_text::LessIgnoreCase;
 using translation_text::Utf8Substring;
 using translation_text::WithoutByteOrderMark;
 
@@ -26,7 +25,7 @@ constexpr std::size_t kMaxKeywordAndText = 255;
 constexpr std::size_t kLanguagePadding = 21;
 
 bool IsLanguageLine(std::string_view line) {
-    return EqualsIgnoreCase(Utf8Substring(line, 4, 4), "LAND");
+    return EqualsNoCase(Utf8Substring(line, 4, 4), "LAND");
 }
 
 std::string LanguageEntry(std::string_view line) {
@@ -93,7 +92,7 @@ std::string LanguageEntryName(std::string_view entry) {
 }
 
 bool TranslationTable::KeywordLess::operator()(std::string_view a, std::string_view b) const {
-    return LessIgnoreCase(a, b);
+    return LessNoCase(a, b);
 }
 
 TranslationTable::TranslationTable(std::filesystem::path programFolder, std::string countryCode,
@@ -121,7 +120,7 @@ void TranslationTable::Load() {
         std::string entry = LanguageEntry(line);
         if (seen.insert(entry).second) languages_.push_back(std::move(entry));
     });
-    std::stable_sort(languages_.begin(), languages_.end(), LessIgnoreCase);
+    std::stable_sort(languages_.begin(), languages_.end(), LessNoCase);
 
     const bool known = std::any_of(languages_.begin(), languages_.end(), [&](const auto& entry) {
         return LanguageEntryCode(entry) == countryCode_;

@@ -1,7 +1,5 @@
 #include "translation_text.h"
 
-#include <algorithm>
-
 namespace papyrion::translation_text {
 
 namespace {
@@ -24,8 +22,6 @@ std::size_t Utf8Offset(std::string_view text, std::size_t index) {
     return offset;
 }
 
-char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 std::string_view Utf8Substring(std::string_view text, std::size_t first, std::size_t count) {
@@ -34,21 +30,9 @@ std::string_view Utf8Substring(std::string_view text, std::size_t first, std::si
     return rest.substr(0, Utf8Offset(rest, count));
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return FoldCase(x) == FoldCase(y);
-           });
-}
-
-bool LessIgnoreCase(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(FoldCase(x)) < static_cast<unsigned char>(FoldCase(y));
-    });
-}
-
 std::string_view WithoutByteOrderMark(std::string_view text) {
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
-    if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+    if (text.starts_with(kBom)) text.remove_prefix(kBom.size());
     return text;
 }
 

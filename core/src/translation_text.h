@@ -1,7 +1,6 @@
 #pragma once
-// Text helpers of the translation table: UTF-8 character positions and
-// letter-case-blind comparison of keywords (ASCII letters only; keywords are
-// plain ASCII).
+// Text helpers of the translation table: UTF-8 character positions and the
+// byte order mark. Keywords compare case-blind with platform/text.h.
 
 #include <cstddef>
 #include <string_view>
@@ -11,9 +10,6 @@ namespace papyrion::translation_text {
 // Up to `count` characters (code points) from character index `first`
 // (0-based); positions beyond the end give a shorter or empty result.
 std::string_view Utf8Substring(std::string_view text, std::size_t first, std::size_t count);
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
-bool LessIgnoreCase(std::string_view a, std::string_view b);
 
 std::string_view WithoutByteOrderMark(std::string_view text);
 

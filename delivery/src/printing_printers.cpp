@@ -1,9 +1,9 @@
 #include "delivery/printing_printers.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "pdfengine/printers.h"
+#include "platform/text.h"
 
 namespace papyrion {
 
@@ -18,13 +18,6 @@ class CupsPrinterDirectory : public PrinterDirectory {
     }
     std::string DefaultDeviceString() override { return pdf::DefaultPrinterDevice(); }
 };
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 }  // namespace
 
@@ -57,7 +50,7 @@ int PreselectPrinter(const std::vector<std::string>& list, int stored_position,
     }
     int selected = -1;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (device.substr(0, list[i].size()) == list[i]) selected = static_cast<int>(i);
+        if (device.starts_with(list[i])) selected = static_cast<int>(i);
     }
     return selected;
 }
@@ -66,7 +59,7 @@ std::string ResolvePrinterName(const std::vector<std::string>& list, int selecte
                                std::string_view default_entry, std::string_view device) {
     if (selected < 0 || selected >= static_cast<int>(list.size())) return {};
     std::string name = list[static_cast<std::size_t>(selected)];
-    if (EqualIgnoringCase(name, default_entry)) {
+    if (EqualsNoCase(name, default_entry)) {
         const std::string wanted = DefaultPrinterName(device);
         for (const std::string& entry : list) {
             if (entry == wanted) name = entry;

@@ -1,21 +1,11 @@
 #include "delivery/sendmail.h"
 
-#include <cctype>
 #include <filesystem>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace papyrion {
-namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::string MapiErrorText(unsigned code) {
     switch (code) {

@@ -102,7 +102,172 @@ ChildResult StatusOf(int wait_status) {
     return r;
 }
 
+// The signals this program handles (SIGTERM and SIGINT end the desktop
+// program cleanly) or may ignore (SIGPIPE): a handler does not survive exec,
+// but an ignored signal would, and a child must not inherit our choices.
+constexpr int kSignalsToReset[] = {SIGPIPE, SIGTERM, SIGINT};
+
+// Everything the child needs, made before fork: between fork and exec only
+// async-signal-safe calls are allowed.
+struct PreparedStart {
+    std::string executable;
+    std::vector<std::string> argv_texts;
+    std::vector<std::string> env_texts;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    FileDescriptor null_fd;
+    int output_fd = -1;  // -1: keep ours
+    int errors_fd = -1;
+    sigset_t no_signals{};
+    struct sigaction default_action {};
+};
+
+int TargetOf(const ChildStream& stream, int null_fd) {
+    switch (stream.kind) {
+        case ChildStream::Kind::kDiscard:
+            return null_fd;
+        case ChildStream::Kind::kDescriptor:
+            return stream.descriptor;
+        case ChildStream::Kind::kInherit:
+            break;
+    }
+    return -1;
+}
+
+void Prepare(const ChildStart& start, PreparedStart& p) {
+    p.executable = start.executable.string();
+    p.argv_texts.push_back(start.name.empty() ? p.executable : start.name);
+    p.argv_texts.insert(p.argv_texts.end(), start.arguments.begin(), start.arguments.end());
+    p.argv = PointerArray(p.argv_texts);
+    if (start.environment) {
+        p.env_texts = *start.environment;
+        p.envp = PointerArray(p.env_texts);
+    } else {
+        for (char** e = environ; e != nullptr && *e != nullptr; ++e) p.envp.push_back(*e);
+        p.envp.push_back(nullptr);
+    }
+    p.null_fd = FileDescriptor(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (!p.null_fd.IsOpen()) throw std::system_error(errno, std::generic_category(), "/dev/null");
+    p.output_fd = TargetOf(start.output, p.null_fd.Get());
+    p.errors_fd = TargetOf(start.errors, p.null_fd.Get());
+    sigemptyset(&p.no_signals);
+    p.default_action.sa_handler = SIG_DFL;
+    sigemptyset(&p.default_action.sa_mask);
+}
+
+// Gives `fd` to the child as `target`, also when it already is that number
+// (dup2 onto itself would keep the close-on-exec flag).
+void GiveDescriptor(int fd, int target) {
+    if (fd < 0) return;
+    if (fd == target) {
+        ::fcntl(fd, F_SETFD, 0);
+    } else {
+        ::dup2(fd, target);
+    }
+}
+
+// In the child: async-signal-safe calls only. Signals are still all blocked
+// (see BlockedSignals), so none arrives before its action is the default;
+// our own handlers would otherwise run in the child's copy of us.
+[[noreturn]] void ExecPrepared(const PreparedStart& p, int exec_status_fd) {
+    for (int signal : kSignalsToReset) ::sigaction(signal, &p.default_action, nullptr);
+    GiveDescriptor(p.null_fd.Get(), STDIN_FILENO);
+    GiveDescriptor(p.output_fd, STDOUT_FILENO);
+    GiveDescriptor(p.errors_fd, STDERR_FILENO);
+    ::sigprocmask(SIG_SETMASK, &p.no_signals, nullptr);
+    ::execve(p.executable.c_str(), p.argv.data(), p.envp.data());
+    int err = errno;
+    [[maybe_unused]] ssize_t ignored = ::write(exec_status_fd, &err, sizeof err);
+    ::_exit(127);
+}
+
+// Blocks every signal in this thread for its life, so a fork in between
+// makes a child that runs none of our handlers.
+class BlockedSignals {
+  public:
+    BlockedSignals() {
+        sigset_t all;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_SETMASK, &all, &previous_);
+    }
+    ~BlockedSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    BlockedSignals(const BlockedSignals&) = delete;
+    BlockedSignals& operator=(const BlockedSignals&) = delete;
+
+  private:
+    sigset_t previous_{};
+};
+
+// The errno a failed exec wrote, or 0 at end of file (the exec succeeded).
+int ReadExecStatus(FileDescriptor& read_end) {
+    int exec_error = 0;
+    ssize_t n;
+    do {
+        n = ::read(read_end.Get(), &exec_error, sizeof exec_error);
+    } while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(sizeof exec_error) ? exec_error : 0;
+}
+
+void WaitForExit(pid_t pid, int& status) {
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
 }  // namespace
+
+StartedChild StartChild(const ChildStart& start) {
+    PreparedStart prepared;
+    Prepare(start, prepared);
+    Pipe exec_status = MakePipe();
+    pid_t pid;
+    {
+        BlockedSignals blocked;
+        pid = ::fork();
+        if (pid == 0) {
+            ::setpgid(0, 0);
+            ExecPrepared(prepared, exec_status.write_end.Get());
+        }
+    }
+    if (pid < 0) throw std::system_error(errno, std::generic_category(), "fork");
+    exec_status.write_end.Close();
+    StartedChild started;
+    started.error_number = ReadExecStatus(exec_status.read_end);
+    if (started.error_number != 0) {
+        int ignored_status = 0;
+        WaitForExit(pid, ignored_status);
+        return started;
+    }
+    started.pid = pid;
+    return started;
+}
+
+int StartDetached(const ChildStart& start) {
+    PreparedStart prepared;
+    Prepare(start, prepared);
+    Pipe exec_status = MakePipe();
+    pid_t child;
+    {
+        BlockedSignals blocked;
+        child = ::fork();
+        if (child == 0) {
+            // The middle process ends at once, so the program becomes the
+            // child of init, not ours.
+            ::setsid();
+            const pid_t grandchild = ::fork();
+            if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+            ExecPrepared(prepared, exec_status.write_end.Get());
+        }
+    }
+    if (child < 0) throw std::system_error(errno, std::generic_category(), "fork");
+    exec_status.write_end.Close();
+    int status = 0;
+    WaitForExit(child, status);
+    const int exec_error = ReadExecStatus(exec_status.read_end);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::system_error(EAGAIN, std::generic_category(), "fork");
+    }
+    return exec_error;
+}
 
 std::string EffectivePath(const std::vector<std::pair<std::string, std::string>>& environment) {
     for (const auto& [name, value] : environment) {
@@ -119,53 +284,24 @@ ChildResult RunChild(const ChildCommand& command) {
         return result;
     }
 
-    // Everything the child needs is prepared before fork: between fork and
-    // exec only async-signal-safe calls are allowed.
-    std::string program_text = program->string();
-    std::vector<std::string> argv_texts;
-    argv_texts.push_back(command.program);
-    argv_texts.insert(argv_texts.end(), command.arguments.begin(), command.arguments.end());
-    std::vector<std::string> env_texts = ChildEnvironment(command.environment);
-    std::vector<char*> argv = PointerArray(argv_texts);
-    std::vector<char*> envp = PointerArray(env_texts);
-
-    FileDescriptor null_fd(::open("/dev/null", O_RDWR | O_CLOEXEC));
-    if (!null_fd.IsOpen()) throw std::system_error(errno, std::generic_category(), "/dev/null");
-    Pipe exec_status = MakePipe();
     Pipe output;
     if (command.capture_output) output = MakePipe();
-
-    pid_t pid = ::fork();
-    if (pid < 0) throw std::system_error(errno, std::generic_category(), "fork");
-    if (pid == 0) {
-        // Own process group: a timed-out helper is killed with everything it
-        // started, and a mail program left running does not get the
-        // terminal's Ctrl-C meant for us.
-        ::setpgid(0, 0);
-        ::dup2(null_fd.Get(), STDIN_FILENO);
-        ::dup2(command.capture_output ? output.write_end.Get() : null_fd.Get(), STDOUT_FILENO);
-        ::execve(program_text.c_str(), argv.data(), envp.data());
-        int err = errno;
-        [[maybe_unused]] ssize_t ignored = ::write(exec_status.write_end.Get(), &err, sizeof err);
-        ::_exit(127);
-    }
-    result.pid = pid;
-    exec_status.write_end.Close();
+    ChildStart start;
+    start.executable = *program;
+    start.name = command.program;
+    start.arguments = command.arguments;
+    start.environment = ChildEnvironment(command.environment);
+    start.output =
+        command.capture_output ? ChildStream::To(output.write_end.Get()) : ChildStream::Discard();
+    const StartedChild started = StartChild(start);
     output.write_end.Close();
-
-    int exec_error = 0;
-    ssize_t n;
-    do {
-        n = ::read(exec_status.read_end.Get(), &exec_error, sizeof exec_error);
-    } while (n < 0 && errno == EINTR);
-    if (n == static_cast<ssize_t>(sizeof exec_error)) {
-        int ignored_status = 0;
-        ::waitpid(pid, &ignored_status, 0);
+    if (started.pid < 0) {
         result.status = ChildResult::Status::kStartFailed;
-        result.error_number = exec_error;
-        result.pid = -1;
+        result.error_number = started.error_number;
         return result;
     }
+    const pid_t pid = started.pid;
+    result.pid = pid;
 
     const auto deadline = std::chrono::steady_clock::now() + command.wait_limit;
     bool ended = false;

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace papyrion {
 namespace {
 
@@ -48,12 +50,9 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
-std::string_view Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
+// Blanks of a desktop entry line: spaces and tabs, and at the end the CR of a
+// file with CR LF line ends.
+std::string_view Trimmed(std::string_view text) { return TrimEnd(TrimStart(text, " \t"), " \t\r"); }
 
 // What an existing entry says about itself.
 struct EntryState {

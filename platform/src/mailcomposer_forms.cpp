@@ -4,26 +4,10 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/text.h"
+
 namespace papyrion {
 namespace {
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;
-}
 
 // Body lines joined with CR LF, whatever ended them before.
 std::string BodyWithLineEnds(std::string_view body, std::string_view line_end) {
@@ -84,8 +68,8 @@ std::size_t EncodedSize(std::string_view text) {
 }  // namespace
 
 std::string ComposerAddress(std::string_view address) {
-    std::string_view a = Trimmed(address);
-    if (StartsWithNoCase(a, "smtp:")) a = Trimmed(a.substr(5));
+    std::string_view a = TrimSpaceAndControls(address);
+    if (StartsWithNoCase(a, "smtp:")) a = TrimSpaceAndControls(a.substr(5));
     return std::string(a);
 }
 
@@ -252,10 +236,10 @@ std::string LeadingLinesWithin(std::string_view body, std::size_t budget) {
 }
 
 MailProgram ClassifyMailProgram(std::string_view desktop_id, const std::vector<std::string>& exec) {
-    std::string names = Lower(desktop_id);
+    std::string names = LowerCaseAscii(desktop_id);
     for (const auto& word : exec) {
         names += ' ';
-        names += Lower(std::filesystem::path(word).filename().string());
+        names += LowerCaseAscii(std::filesystem::path(word).filename().string());
     }
     if (names.find("thunderbird") != std::string::npos ||
         names.find("icedove") != std::string::npos) {
@@ -303,7 +287,13 @@ std::vector<std::string> DesktopExecWords(std::string_view exec_value) {
     bool quoted = false;
     for (std::size_t i = 0; i < value.size(); ++i) {
         char c = value[i];
-        if (quoted) {
+        if (c == '%' && i + 1 < value.size()) {
+            // "%%" is a percent sign, within quotes too; any other field code
+            // stands for files or addresses we do not pass, and goes.
+            char code = value[++i];
+            if (code == '%') word += '%';
+            in_word = in_word || code == '%';
+        } else if (quoted) {
             if (c == '"') {
                 quoted = false;
             } else if (c == '\\' && i + 1 < value.size()) {
@@ -318,10 +308,6 @@ std::vector<std::string> DesktopExecWords(std::string_view exec_value) {
             if (in_word) words.push_back(word);
             word.clear();
             in_word = false;
-        } else if (c == '%' && i + 1 < value.size()) {
-            char code = value[++i];
-            if (code == '%') word += '%';
-            in_word = in_word || code == '%';
         } else {
             word += c;
             in_word = true;

@@ -11,6 +11,7 @@
 
 #include "platform/childprocess.h"
 #include "platform/mailcomposer_forms.h"
+#include "platform/text.h"
 
 namespace papyrion {
 
@@ -27,13 +28,6 @@ namespace {
 constexpr std::string_view kMailCommandVariable = "PAPYRION_MAIL_COMMAND";
 constexpr std::string_view kLongBodyFileName = "Message.txt";
 constexpr std::string_view kCutMark = "[...]\n";
-
-std::string TrimmedLine(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    return text;
-}
 
 std::vector<std::string> SplitColonList(const std::string& list) {
     std::vector<std::string> items;
@@ -55,7 +49,7 @@ std::string DesktopEntryExec(const std::filesystem::path& file) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty() && line.front() == '[') {
             in_main_group = line == "[Desktop Entry]";
-        } else if (in_main_group && line.rfind("Exec", 0) == 0) {
+        } else if (in_main_group && line.starts_with("Exec")) {
             std::size_t eq = line.find('=');
             if (eq != std::string::npos && line.find_first_not_of(' ', 4) == eq) {
                 std::size_t start = line.find_first_not_of(' ', eq + 1);
@@ -170,7 +164,7 @@ LinuxMailComposer::Route LinuxMailComposer::FindRoute() {
     query.wait_limit = std::chrono::seconds(10);
     ChildResult answer = RunChild(query);
     std::string id = answer.status == ChildResult::Status::kExited && answer.exit_code == 0
-                         ? TrimmedLine(answer.output)
+                         ? std::string(TrimEnd(answer.output, " \r\n"))
                          : std::string();
     if (id.empty()) {
         // KDE and Xfce keep the preferred mail program in their own settings,

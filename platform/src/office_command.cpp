@@ -3,21 +3,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <sstream>
 
 #include "office_md5.h"
 #include "platform/officeurl.h"
+#include "platform/text.h"
 
 namespace papyrion::office {
 
 namespace {
 
 std::string LowerExtension(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
+    return LowerCaseAscii(path.extension().string());
 }
 
 std::string JsonString(std::string_view text) {
@@ -261,7 +258,7 @@ std::string ActiveSheetMacroUrl(std::string_view source_url, std::string_view ta
                                 std::string_view failure_url) {
     std::string kind;
     std::string options;
-    if (import_filter.rfind("CSV:", 0) == 0) {
+    if (import_filter.starts_with("CSV:")) {
         kind = "csv";
         options = std::string(import_filter.substr(4));
         std::replace(options.begin(), options.end(), ',', '/');
@@ -312,8 +309,8 @@ std::string FailureReason(std::string_view soffice_output) {
     std::string fallback;
     while (std::getline(lines, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (line.empty() || line.rfind("Warning: failed to launch javaldx", 0) == 0) continue;
-        if (line.rfind("convert ", 0) == 0) continue;
+        if (line.empty() || line.starts_with("Warning: failed to launch javaldx")) continue;
+        if (line.starts_with("convert ")) continue;
         if (line.find("Error") != std::string::npos) return line;
         if (fallback.empty()) fallback = line;
     }

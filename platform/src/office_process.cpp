@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,39 +10,16 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
-extern char** environ;
+#include "platform/childprocess.h"
 
 namespace papyrion::office {
 
 namespace {
 
 constexpr std::chrono::milliseconds kPollStep(20);
-
-class SpawnActions {
-  public:
-    SpawnActions() { posix_spawn_file_actions_init(&actions_); }
-    ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
-    SpawnActions(const SpawnActions&) = delete;
-    SpawnActions& operator=(const SpawnActions&) = delete;
-    posix_spawn_file_actions_t* get() { return &actions_; }
-
-  private:
-    posix_spawn_file_actions_t actions_;
-};
-
-class SpawnAttributes {
-  public:
-    SpawnAttributes() { posix_spawnattr_init(&attributes_); }
-    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-    posix_spawnattr_t* get() { return &attributes_; }
-
-  private:
-    posix_spawnattr_t attributes_;
-};
 
 ProcessExit FromStatus(int status) {
     ProcessExit exit;
@@ -60,40 +36,26 @@ ProcessExit FromStatus(int status) {
 ChildProcess::ChildProcess(const std::filesystem::path& program,
                            const std::vector<std::string>& arguments,
                            const std::filesystem::path& output_file) {
-    SpawnActions actions;
-    posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(actions.get(), STDOUT_FILENO, output_file.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(actions.get(), STDOUT_FILENO, STDERR_FILENO);
-
-    SpawnAttributes attributes;
-    posix_spawnattr_setflags(
-        attributes.get(), POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(attributes.get(), 0);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(attributes.get(), &none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGINT);
-    posix_spawnattr_setsigdefault(attributes.get(), &defaults);
-
-    std::vector<std::string> argv_storage;
-    argv_storage.reserve(arguments.size() + 1);
-    argv_storage.push_back(program.string());
-    argv_storage.insert(argv_storage.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_storage) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const int rc =
-        posix_spawn(&pid_, program.c_str(), actions.get(), attributes.get(), argv.data(), environ);
-    if (rc != 0) {
-        pid_ = -1;
-        throw std::runtime_error("Cannot start " + program.string() + ": " + std::strerror(rc));
+    const auto fail = [&program](int error) {
+        throw std::runtime_error("Cannot start " + program.string() + ": " + std::strerror(error));
+    };
+    const int log = ::open(output_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (log < 0) fail(errno);
+    ChildStart start;
+    start.executable = program;
+    start.arguments = arguments;
+    start.output = ChildStream::To(log);
+    start.errors = ChildStream::To(log);
+    StartedChild started;
+    try {
+        started = StartChild(start);
+    } catch (const std::system_error& error) {
+        ::close(log);
+        fail(error.code().value());
     }
+    ::close(log);
+    if (started.pid < 0) fail(started.error_number);
+    pid_ = started.pid;
 }
 
 ChildProcess::~ChildProcess() { EndGroup(); }

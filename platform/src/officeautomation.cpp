@@ -1,6 +1,6 @@
 #include "platform/officeautomation.h"
 
-#include <cctype>
+#include "platform/text.h"
 
 namespace papyrion {
 
@@ -37,16 +37,7 @@ const AutomationValue::Array& AutomationValue::AsArray() const {
     WrongKind(*this, "an array");
 }
 
-bool SameMemberName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
+bool SameMemberName(std::string_view a, std::string_view b) { return EqualsNoCase(a, b); }
 
 std::string DescribeValue(const AutomationValue& value) {
     struct Describer {

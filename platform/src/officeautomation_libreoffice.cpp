@@ -245,7 +245,7 @@ class ExcelSheet : public SimpleObject {
         request.kind = office::DocumentKind::kSpreadsheet;
         request.import_filter = office::ImportFilterFor(workbook, kCsvDefaults);
         // Text has one sheet only: the kept instance's quick way serves it.
-        if (request.import_filter.rfind("CSV:", 0) == 0) {
+        if (request.import_filter.starts_with("CSV:")) {
             state_->engine->Convert(request, state_->instance.get());
         } else {
             state_->engine->ConvertActiveSheet(request);

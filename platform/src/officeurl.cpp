@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/officeautomation.h"
+#include "platform/text.h"
 
 namespace papyrion {
 
@@ -39,15 +39,10 @@ std::string FileUrlFromPath(const std::filesystem::path& absolute_path, std::str
 
 std::optional<std::filesystem::path> PathFromFileUrl(std::string_view url) {
     constexpr std::string_view kScheme = "file://";
-    if (url.size() < kScheme.size() || !SameMemberName(url.substr(0, kScheme.size()), kScheme)) {
-        return std::nullopt;
-    }
+    if (!StartsWithNoCase(url, kScheme)) return std::nullopt;
     std::string_view rest = url.substr(kScheme.size());
     constexpr std::string_view kLocalhost = "localhost";
-    if (rest.size() >= kLocalhost.size() &&
-        SameMemberName(rest.substr(0, kLocalhost.size()), kLocalhost)) {
-        rest.remove_prefix(kLocalhost.size());
-    }
+    if (StartsWithNoCase(rest, kLocalhost)) rest.remove_prefix(kLocalhost.size());
     if (rest.empty() || rest.front() != '/') return std::nullopt;
     std::string path;
     for (std::size_t i = 0; i < rest.size(); ++i) {

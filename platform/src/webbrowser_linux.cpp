@@ -1,21 +1,11 @@
 #include "platform/webbrowser_linux.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/childprocess.h"
+#include "platform/text.h"
 
 namespace papyrion {
-namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char lower, char c) {
-               return std::tolower(static_cast<unsigned char>(c)) == lower;
-           });
-}
-
-}  // namespace
 
 bool IsWebUrl(std::string_view url) {
     std::string_view rest;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
 
 #include "platform/childprocess.h"
 #include "support/mailcomposer_recorder.h"
@@ -58,6 +62,46 @@ TEST(ChildProcess, TellsMissingProgramFromOneThatCannotStart) {
     ChildResult r = RunChild(broken);
     EXPECT_EQ(r.status, ChildResult::Status::kStartFailed);
     EXPECT_NE(r.error_number, 0);
+}
+
+// A blocked or ignored signal would survive exec; a child must begin as any
+// program started from a shell would, and in a process group of its own.
+TEST(ChildProcess, StartsWithNoSignalBlockedOrIgnoredInAGroupOfItsOwn) {
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTERM);
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &block, &before);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous_pipe {};
+    ::sigaction(SIGPIPE, &ignore, &previous_pipe);
+
+    ChildCommand c;
+    c.program = "cat";
+    c.arguments = {"/proc/self/status", "/proc/self/stat"};
+    c.capture_output = true;
+    ChildResult r = RunChild(c);
+
+    ::sigaction(SIGPIPE, &previous_pipe, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    ASSERT_EQ(r.status, ChildResult::Status::kExited);
+    const auto field = [&r](const std::string& name) {
+        const std::size_t at = r.output.find("\n" + name + ":\t");
+        if (at == std::string::npos) return std::string();
+        const std::size_t from = at + name.size() + 3;
+        return r.output.substr(from, r.output.find('\n', from) - from);
+    };
+    EXPECT_EQ(std::stoull(field("SigBlk"), nullptr, 16), 0u);
+    EXPECT_EQ(std::stoull(field("SigIgn"), nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u);
+    // /proc/self/stat: pid (comm) state ppid pgrp ...
+    const std::string stat = r.output.substr(r.output.rfind(") ") + 2);
+    char state = 0;
+    long parent = 0;
+    long group = 0;
+    ASSERT_EQ(std::sscanf(stat.c_str(), "%c %ld %ld", &state, &parent, &group), 3);
+    EXPECT_EQ(parent, ::getpid());
+    EXPECT_EQ(std::to_string(group), field("Pid"));
 }
 
 TEST(ChildProcess, KillsOrLeavesRunningAChildPastItsWaitLimit) {

@@ -129,6 +129,8 @@ TEST(MailComposerForms, DesktopExecWords) {
          {"/usr/bin/flatpak", "run", "--branch=stable", "org.mozilla.Thunderbird", "@@u", "@@"}},
         {R"("/opt/My Mail/mail" --compose "a \"b\"" 100%%)",
          {"/opt/My Mail/mail", "--compose", "a \"b\"", "100%"}},
+        {R"("/opt/100%%/mail" "--profile=%%x %u" "%U" %%)",
+         {"/opt/100%/mail", "--profile=%x ", "", "%"}},
         {"", {}},
     };
     for (const auto& c : cases) {

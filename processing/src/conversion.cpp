@@ -1,12 +1,12 @@
 #include "processing/conversion.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "core/text_keys.h"
 #include "platform/officeurl.h"
+#include "platform/text.h"
 
 namespace papyrion {
 
@@ -35,10 +35,7 @@ std::string ReplaceSuffix(std::string_view path, std::size_t last, std::string_v
 std::string UpperExtension(std::string_view path) {
     const std::size_t dot = path.rfind('.');
     if (dot == std::string_view::npos) return {};
-    std::string extension(path.substr(dot + 1, kExtensionLimit));
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return extension;
+    return UpperCaseAscii(path.substr(dot + 1, kExtensionLimit));
 }
 
 std::filesystem::path Absolute(const std::string& path) {

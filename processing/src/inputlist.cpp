@@ -6,6 +6,8 @@
 #include <set>
 #include <system_error>
 
+#include "platform/text.h"
+
 namespace papyrion {
 namespace fs = std::filesystem;
 
@@ -13,26 +15,6 @@ namespace {
 
 constexpr std::array<std::string_view, 11> kAcceptedEndings = {
     "PDF", "DOC", "DOCX", "RTF", "TXT", "ODT", "CSV", "XLS", "XLSX", "XLSB", "ODS"};
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EndsWithUpper(std::string_view path, std::string_view ending) {
-    if (path.size() < ending.size()) return false;
-    const std::string_view tail = path.substr(path.size() - ending.size());
-    return std::equal(tail.begin(), tail.end(), ending.begin(),
-                      [](char a, char b) { return Upper(a) == b; });
-}
-
-// Case-blind first, so the list reads naturally; exact order breaks ties.
-bool ListOrder(std::string_view a, std::string_view b) {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return Lower(a[i]) < Lower(b[i]);
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -45,7 +27,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 
 bool IsAcceptedInput(std::string_view path) {
     return std::any_of(kAcceptedEndings.begin(), kAcceptedEndings.end(),
-                       [path](std::string_view ending) { return EndsWithUpper(path, ending); });
+                       [path](std::string_view ending) { return EndsWithNoCase(path, ending); });
 }
 
 bool IsInputFile(const std::string& path) {
@@ -56,7 +38,7 @@ bool IsInputFile(const std::string& path) {
 bool IsOwnFileName(std::string_view name) {
     if (name.starts_with(kTemporaryFilePrefix)) return true;
     constexpr std::string_view kOutputEnding = "_OUTPUT.PDF";
-    if (EndsWithUpper(name, kOutputEnding)) return true;
+    if (EndsWithNoCase(name, kOutputEnding)) return true;
     // ".<name>.<number>.part": the side file an output is written to first.
     constexpr std::string_view kPartEnding = ".part";
     if (name.size() < 2 || name.front() != '.' || !name.ends_with(kPartEnding)) return false;
@@ -82,7 +64,7 @@ bool InputList::Add(std::string path) {
 void InputList::AddUnchecked(std::string path) {
     const auto at = std::upper_bound(
         entries_.begin(), entries_.end(), path,
-        [](const std::string& a, const std::string& b) { return ListOrder(a, b); });
+        [](const std::string& a, const std::string& b) { return ListsBefore(a, b); });
     index_.insert(path);
     entries_.insert(at, std::move(path));
 }
@@ -94,6 +76,14 @@ bool InputList::Contains(std::string_view path) const {
 void InputList::RemoveFront() {
     index_.erase(index_.find(entries_.front()));
     entries_.erase(entries_.begin());
+}
+
+bool InputList::Remove(std::string_view path) {
+    const auto entry = std::find(entries_.begin(), entries_.end(), path);
+    if (entry == entries_.end()) return false;
+    index_.erase(index_.find(*entry));
+    entries_.erase(entry);
+    return true;
 }
 
 void InputList::RemoveEmpty() {

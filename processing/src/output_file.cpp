@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/atomicfile.h"
+#include "platform/text.h"
 
 namespace papyrion {
 namespace fs = std::filesystem;
@@ -22,16 +23,6 @@ constexpr const char* kLockName = ".lock";
 constexpr std::chrono::minutes kLockGrace{10};
 
 std::string Reason(int error) { return std::strerror(error); }
-
-bool EndsWithNoCase(std::string_view text, std::string_view ending) {
-    if (text.size() < ending.size()) return false;
-    for (std::size_t i = 0; i < ending.size(); ++i) {
-        char a = text[text.size() - ending.size() + i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (a != ending[i]) return false;
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
 #include "core/text_keys.h"
 #include "delivery/mailcomposition.h"
+#include "platform/text.h"
 #include "processing/conversion.h"
 #include "processing/output_file.h"
 #include "processing/pagerules.h"
@@ -30,24 +32,14 @@ bool Exists(const std::string& path) {
     return fs::exists(path, ec);
 }
 
-std::string Upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
+constexpr std::array<std::string_view, 5> kDocumentEndings = {".DOC", ".DOCX", ".RTF", ".TXT",
+                                                              ".ODT"};
+constexpr std::array<std::string_view, 5> kSpreadsheetEndings = {".CSV", ".XLS", ".XLSX", ".XLSB",
+                                                                 ".ODS"};
 
-bool EndsWith(std::string_view text, std::string_view ending) {
-    return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
-}
-
-bool EndsWithAny(std::string_view text, std::initializer_list<std::string_view> endings) {
+bool EndsWithAnyNoCase(std::string_view text, const std::array<std::string_view, 5>& endings) {
     return std::any_of(endings.begin(), endings.end(),
-                       [text](std::string_view e) { return EndsWith(text, e); });
-}
-
-std::string LastThree(const std::string& text) {
-    return text.size() <= 3 ? text : text.substr(text.size() - 3);
+                       [text](std::string_view e) { return EndsWithNoCase(text, e); });
 }
 
 std::string WithoutLastFour(const std::string& text) {
@@ -75,8 +67,9 @@ int NextActivityPosition(int position) { return position + 1 >= 100 ? 1 : positi
 std::string WithoutOutputMarker(const std::string& output) {
     const fs::path path(output);
     std::string name = path.filename().string();
-    for (std::size_t at = Upper(name).find(Upper(std::string(kOutputMarker)));
-         at != std::string::npos; at = Upper(name).find(Upper(std::string(kOutputMarker)))) {
+    const std::string marker = UpperCaseAscii(kOutputMarker);
+    for (std::size_t at = UpperCaseAscii(name).find(marker); at != std::string::npos;
+         at = UpperCaseAscii(name).find(marker)) {
         name.erase(at, kOutputMarker.size());
     }
     return path.has_parent_path() ? (path.parent_path() / name).string() : name;
@@ -107,6 +100,16 @@ void ProcessingRun::ActivityTick() {
 
 void ProcessingRun::AddOutputEntry(const std::string& path) {
     outputs_.Add(path);
+    ShowOutputCount();
+}
+
+bool ProcessingRun::RemoveOutputEntry(const std::string& path) {
+    if (!outputs_.Remove(path)) return false;
+    ShowOutputCount();
+    return true;
+}
+
+void ProcessingRun::ShowOutputCount() {
     if (services_.display.output_list_caption) {
         services_.display.output_list_caption(Tr(text::kOutputListBefore) +
                                               std::to_string(outputs_.Size()) +
@@ -219,7 +222,7 @@ void ProcessingRun::ProcessInputList() {
 // under its name, else why the file stopped (nothing of it was written).
 std::string ProcessingRun::ProcessEntry(Current& current, FileOutcome& outcome) {
     current.entry = inputs_.Front();
-    current.office = LastThree(Upper(current.entry)) != "PDF";
+    current.office = !EndsWithNoCase(current.entry, "PDF");
     if (!current.office) {
         current.source = current.entry;
         return WriteOutput(current, outcome);
@@ -233,9 +236,8 @@ std::string ProcessingRun::ProcessEntry(Current& current, FileOutcome& outcome) 
         if (!side->Ok()) return Tr(text::kOutputNotWritable) + current.entry;
         folder = fs::path(side->File()).parent_path().string();
     }
-    const std::string upper = Upper(current.entry);
-    const bool document = EndsWithAny(upper, {".DOC", ".DOCX", ".RTF", ".TXT", ".ODT"});
-    const bool spreadsheet = EndsWithAny(upper, {".CSV", ".XLS", ".XLSX", ".XLSB", ".ODS"});
+    const bool document = EndsWithAnyNoCase(current.entry, kDocumentEndings);
+    const bool spreadsheet = EndsWithAnyNoCase(current.entry, kSpreadsheetEndings);
     const std::string target =
         (fs::path(folder) /
          ("converted-" + std::to_string(file_counter_ + 1) + (document ? ".PDF" : ".pdf")))
@@ -260,7 +262,7 @@ std::string ProcessingRun::ProcessEntry(Current& current, FileOutcome& outcome) 
     }
     // A file that did not become a PDF stops here: the stamping would only
     // refuse it a second time.
-    if (made.empty() || SamePath(made, current.entry) || !EndsWith(Upper(made), ".PDF") ||
+    if (made.empty() || SamePath(made, current.entry) || !EndsWithNoCase(made, ".PDF") ||
         !Exists(made)) {
         services_.log.LogEvent("07600E", "conversion failed or invalid suffix;;;" + current.entry);
         return Tr(text::kConversionFailed) + current.entry;
@@ -280,8 +282,7 @@ std::string ProcessingRun::OutputName(const Current& current) const {
         const std::string output = WithoutLastFour(current.entry) + std::string(kOutputSuffix);
         return into_archive ? ArchiveTarget(archive_folder, output) : output;
     }
-    const bool document =
-        EndsWithAny(Upper(current.entry), {".DOC", ".DOCX", ".RTF", ".TXT", ".ODT"});
+    const bool document = EndsWithAnyNoCase(current.entry, kDocumentEndings);
     const std::string pdf =
         document ? DocumentPdfNameFor(current.entry) : PdfNameFor(current.entry);
     if (!into_archive) return pdf;
@@ -332,8 +333,7 @@ std::string ProcessingRun::WriteOutput(Current& current, FileOutcome& outcome) {
             if (!fs::exists(fs::symlink_status(name, ec))) return false;
             // An earlier run's output may be replaced by this run's; any other
             // file is the user's and stays.
-            return !EndsWith(Upper(fs::path(name).filename().string()),
-                             Upper(std::string(kOutputSuffix)));
+            return !EndsWithNoCase(fs::path(name).filename().string(), kOutputSuffix);
         });
         if (target != wanted)
             services_.ui.ShowMessage(Tr(text::kOutputNameTaken) + wanted + " -> " + target);

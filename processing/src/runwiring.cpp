@@ -65,6 +65,8 @@ RunAssembly::RunAssembly(RunState& state, TranslationTable& table, UserInterface
         return true;
     };
 
+    print_pdf_file_ = hand_offs.print_pdf_file;
+    mail_output_file_ = hand_offs.mail_output_file;
     RunServices services{settings,
                          state.Log(),
                          ui,
@@ -73,7 +75,7 @@ RunAssembly::RunAssembly(RunState& state, TranslationTable& table, UserInterface
                          state.MailCollection(),
                          composition_,
                          hand_offs,
-                         {},
+                         options.display,
                          std::chrono::system_clock::now,
                          state.RunTempDir(),
                          options.input_password};

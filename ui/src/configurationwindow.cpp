@@ -2,16 +2,30 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QPushButton>
+#include <QMimeData>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
+#include "abouttab.h"
+#include "controlstates.h"
 #include "core/settings_keys.h"
+#include "manualtab.h"
+#include "pollprompt.h"
+#include "previewtab.h"
+#include "processingtab.h"
+#include "stationerytab.h"
 #include "ui/dropwindow.h"
 #include "ui/program.h"
 
@@ -29,48 +43,59 @@ constexpr TabSpec kTabs[] = {{"TabSheet3", "f1tab1"},
                              {"TabSheet2", "f1tab5"},
                              {"TabSheet5", "f1tab6"}};
 
+// Local files among the dropped URLs, whole and in their order.
+std::vector<std::string> LocalPaths(const QMimeData* mime) {
+    std::vector<std::string> paths;
+    if (!mime || !mime->hasUrls()) return paths;
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) {
+            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        }
+    }
+    return paths;
+}
+
+// The window's page files (thumbnails, previews) in a folder of their own
+// inside the run's folder: a run going on keeps its own page files, whatever
+// the user shows meanwhile.
+std::string PageFolder(const RunState& state) {
+    const std::string folder = state.RunTempDir() + "pages/";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return ec ? state.RunTempDir() : folder;
+}
+
 }  // namespace
 
 ConfigurationWindow::ConfigurationWindow(Program& program) : QWidget(nullptr), program_(program) {
     setObjectName(QStringLiteral("TForm1"));
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     // The strip during a drop is far below what the tabs would ask for.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("PageControl1"));
+    tabs_->setDocumentMode(true);
     for (const TabSpec& spec : kTabs) {
         auto* page = new QWidget(tabs_);
         page->setObjectName(QString::fromLatin1(spec.name));
         tabs_->addTab(page, QString());
     }
     layout->addWidget(tabs_);
-    auto* processing = tabs_->findChild<QWidget*>(QStringLiteral("TabSheet4"));
-    auto* processing_layout = new QVBoxLayout(processing);
-    minimise_ = new QCheckBox(processing);
-    minimise_->setObjectName(QStringLiteral("CheckBox1"));
-    processing_layout->addWidget(minimise_);
-    processing_layout->addStretch();
-    auto* manual = tabs_->findChild<QWidget*>(QStringLiteral("TabSheet2"));
-    auto* manual_layout = new QVBoxLayout(manual);
-    nib_ = new QLabel(QStringLiteral("0"), manual);
-    nib_->setObjectName(QStringLiteral("nib"));
-    button2_ = new QPushButton(manual);
-    button2_->setObjectName(QStringLiteral("Button2"));
-    manual_layout->addWidget(nib_);
-    manual_layout->addWidget(button2_);
-    manual_layout->addStretch();
-    auto* preview = tabs_->findChild<QWidget*>(QStringLiteral("TabSheet5"));
-    ddw_ = new QLabel(QStringLiteral("1"), preview);
-    ddw_->setObjectName(QStringLiteral("DDW"));
-    ddw_->hide();
-    resize(520, 380);
+    const auto page = [this](const char* name) {
+        return tabs_->findChild<QWidget*>(QString::fromLatin1(name));
+    };
+    const std::string page_folder = PageFolder(program_.State());
+    stationery_ = std::make_unique<StationeryTab>(program_, *this, page("TabSheet3"), page_folder);
+    new ProcessingTab(*page("TabSheet4"), program_, *this);
+    new AboutTab(*page("TabSheet6"), program_, *this);
+    manual_ = std::make_unique<ManualTab>(program_, *this, page("TabSheet2"));
+    preview_ = new PreviewTab(program_, page("TabSheet5"), page_folder);
+    // The rules between controls of different tabs, once every tab is made.
+    SetUpControlStates(*this, program_);
+    resize(602, 643);
 
-    connect(minimise_, &QCheckBox::toggled, this, [this](bool ticked) {
-        program_.State().Settings().SetChecked(setting::kShrinkWhileProcessing, ticked);
-    });
-    connect(button2_, &QPushButton::clicked, this, [this] {
-        if (!program_.Busy()) ProcessInputs();
-    });
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { TabChanged(); });
 
     try {
         Create();
@@ -79,6 +104,8 @@ ConfigurationWindow::ConfigurationWindow(Program& program) : QWidget(nullptr), p
     }
 }
 
+ConfigurationWindow::~ConfigurationWindow() = default;
+
 void ConfigurationWindow::Create() {
     RunState& state = program_.State();
     setWindowIcon(program_.Drop().windowIcon());
@@ -86,8 +113,8 @@ void ConfigurationWindow::Create() {
     for (int i = 0; i < tabs_->count(); ++i) {
         tabs_->setTabText(i, program_.Tr(kTabs[i].caption_key));
     }
-    minimise_->setText(QStringLiteral("Minimaliseeer"));
-    button2_->setText(program_.Tr("knpstartproc"));
+    // Wide enough for every tab caption of the language.
+    resize(std::max(width(), tabs_->tabBar()->sizeHint().width() + 8), height());
 
     state.LoadSettings();
     // A value that does not fit its key is named; the rest of the settings
@@ -98,25 +125,35 @@ void ConfigurationWindow::Create() {
         program_.Ui().ShowError(text);
     }
     SettingsModel& settings = state.Settings();
-    minimise_->setChecked(settings.Checked(setting::kShrinkWhileProcessing));
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screen_size = screen ? screen->size() : QSize(1024, 768);
     const WindowPlace place = settings.ConfigurationWindowPlace(
         {screen_size.width(), screen_size.height()}, width(), height());
     move(place.left, place.top);
+    SettingsLoaded(*this, program_);
 
+    PollPrompt(program_);
     state.CountStart();
     state.InitialiseEventLog();
+    stationery_->ShowFileNames();
     SetActiveTab("TabSheet2");
     setAcceptDrops(true);
     state.WriteStartEntry();
     state.BackupSettings(program_.Ui());
 }
 
+RunDisplay ConfigurationWindow::Display() {
+    RunDisplay display = manual_->Display();
+    display.output_list_caption = [this](const std::string& caption) {
+        preview_->SetOutputCount(caption);
+    };
+    return display;
+}
+
 void ConfigurationWindow::SetActionCode(const std::string& code) {
     program_.Run().SetActionCode(code);
-    ddw_->setText(QString::fromStdString(code));
+    preview_->SetActionCode(QString::fromStdString(code));
 }
 
 void ConfigurationWindow::SetActiveTab(const char* name) {
@@ -125,7 +162,17 @@ void ConfigurationWindow::SetActiveTab(const char* name) {
     }
 }
 
-bool ConfigurationWindow::ShrinkWhileProcessing() const { return minimise_->isChecked(); }
+bool ConfigurationWindow::ShrinkWhileProcessing() const {
+    return program_.State().Settings().Checked(setting::kShrinkWhileProcessing);
+}
+
+void ConfigurationWindow::RefreshStationeryTab() {
+    try {
+        stationery_->RefreshStationeryTab();
+    } catch (const std::exception& error) {
+        program_.Ui().ShowError(error.what());
+    }
+}
 
 void ConfigurationWindow::ShowAsStrip(const QRect& drop_window) {
     if (!strip_) before_strip_ = geometry();
@@ -147,7 +194,7 @@ void ConfigurationWindow::ProcessInputs() {
     if (running_) return;
     running_ = true;
     ProcessingRun& run = program_.Run();
-    nib_->setText(QString::number(run.Inputs().Size()));
+    manual_->ShowInputs();
     try {
         run.ProcessInputList();
     } catch (const std::exception& error) {
@@ -162,9 +209,40 @@ void ConfigurationWindow::ProcessInputs() {
         program_.Ui().ShowError(text);
     }
     program_.Ui().EndActivity();
-    nib_->setText(QString::number(run.Inputs().Size()));
+    manual_->ShowInputs();
+    try {
+        preview_->AfterRun(run.ActionCode());
+    } catch (const std::exception& error) {
+        program_.Ui().ShowError(error.what());
+    }
     running_ = false;
     program_.AfterRun();
+}
+
+void ConfigurationWindow::TabChanged() {
+    RefreshManualTabs();
+    if (tabs_->currentWidget() != preview_->parent()) return;
+    preview_->Shown();
+    if (!strip_ && height() < kPreviewMinimumHeight) resize(width(), kPreviewMinimumHeight);
+    preview_->ApplyLayout(height());
+}
+
+void ConfigurationWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (strip_ || tabs_->currentWidget() != preview_->parent()) return;
+    // The preview needs room for its page and the rows below it.
+    if (height() < kPreviewMinimumHeight) {
+        resize(width(), kPreviewMinimumHeight);
+        return;
+    }
+    preview_->ApplyLayout(height());
+}
+
+void ConfigurationWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    RefreshManualTabs();
+    // Showing changes no setting: the stationery tab only shows what is set.
+    if (!strip_ && !running_) RefreshStationeryTab();
 }
 
 void ConfigurationWindow::changeEvent(QEvent* event) {
@@ -174,7 +252,22 @@ void ConfigurationWindow::changeEvent(QEvent* event) {
 
 void ConfigurationWindow::Activate() {
     if (!strip_) tabs_->setCurrentIndex(remembered_tab_);
+    stationery_->ShowFileNames();
     setAcceptDrops(true);
+    if (!strip_ && !running_) RefreshStationeryTab();
+}
+
+void ConfigurationWindow::dragEnterEvent(QDragEnterEvent* event) {
+    // A going run keeps its list and its action.
+    if (!program_.Busy() && !LocalPaths(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void ConfigurationWindow::dropEvent(QDropEvent* event) {
+    const std::vector<std::string> paths = LocalPaths(event->mimeData());
+    if (paths.empty() || program_.Busy()) return;
+    event->acceptProposedAction();
+    SetActionCode("0");
+    manual_->AddDropped(paths);
 }
 
 void ConfigurationWindow::moveEvent(QMoveEvent* event) {

@@ -16,10 +16,11 @@
 #include <QUrl>
 #include <exception>
 #include <filesystem>
+#include <system_error>
 
-#include "core/inifile.h"
 #include "core/settings_keys.h"
 #include "iconwidget.h"
+#include "previewtab.h"
 #include "processing/inputlist.h"
 #include "ui/configurationwindow.h"
 #include "ui/program.h"
@@ -297,14 +298,17 @@ void DropWindow::SwitchStationeryOnWhenConfigured() {
 
 void DropWindow::RefreshStationeryHint() {
     SetLine2(QString(), false);
-    const std::filesystem::path& file = program_.State().SettingsFile();
-    const auto read = [&file](SettingKey key, std::string_view def) {
-        return IniRead(file, key.section, key.key, def);
+    // The live settings, not the file: what the next run stamps with. A
+    // stationery file that is not there stamps nothing, as no file does.
+    const SettingsModel& settings = program_.State().Settings();
+    const auto missing = [&settings](SettingKey key) {
+        std::error_code ec;
+        const std::string path = settings.Value(key);
+        return path.empty() || !std::filesystem::is_regular_file(path, ec);
     };
-    const bool no_paths =
-        read(setting::kLetterheadFile, "").empty() && read(setting::kContinuationFile, "").empty();
-    const bool no_rules =
-        read(setting::kLetterheadMode, "0") == "0" && read(setting::kContinuationMode, "0") == "0";
+    const bool no_paths = missing(setting::kLetterheadFile) && missing(setting::kContinuationFile);
+    const bool no_rules = settings.ItemIndex(setting::kLetterheadMode) <= 0 &&
+                          settings.ItemIndex(setting::kContinuationMode) <= 0;
     if (no_paths || no_rules) {
         if (checkbox1_->isChecked()) {
             SetLine2(voeresu_, true);
@@ -345,6 +349,7 @@ void DropWindow::Activate() {
             }
             drop.action = program_.Run().ActionCode();
             state.ClearCommandLineFile();
+            drop.command_line = true;
             QueueDrop(std::move(drop));
         }
     }
@@ -406,6 +411,10 @@ void DropWindow::ProcessDrops() {
         const bool strip = config.ShrinkWhileProcessing();
         if (strip) config.ShowAsStrip(frameGeometry());
         config.ProcessInputs();
+        if (drop.command_line &&
+            program_.State().Settings().ItemIndex(setting::kDirectPrint) == 1) {
+            config.Preview().PrintAllOutputs();
+        }
         if (strip) {
             config.close();
             // The window system reports the strip's geometry as the window

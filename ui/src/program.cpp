@@ -9,6 +9,8 @@
 #include <exception>
 
 #include "core/restart.h"
+#include "delivery/printing.h"
+#include "processingtab.h"
 #include "ui/configurationwindow.h"
 #include "ui/dropwindow.h"
 #include "ui/startupwindow.h"
@@ -23,6 +25,10 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
         QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
     QApplication::setQuitOnLastWindowClosed(false);
     if (options_.box_handler) ui_.SetBoxHandler(options_.box_handler);
+    // Label69 and the installer state come from the web functions (TForm4).
+    if (!options_.desktop.updates)
+        options_.desktop.updates = std::make_shared<WebUpdateService>(*this);
+    options_.desktop.FillDefaults();
     RunHooks hooks = options_.hooks;
     hooks.translate = [this](std::string_view keyword) {
         return table_ ? table_->Translate(keyword) : std::string(kMissingText);
@@ -33,21 +39,32 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
     drop_ = std::make_unique<DropWindow>(*this);
     if (!table_) LoadTable();  // the drop window's creation stopped before its texts
     web_functions_ = std::make_unique<WebFunctions>(
-        *this, options_.web_browser, options_.package_installer, options_.http_client);
+        *this, options_.desktop.browser, options_.package_installer, options_.http_client);
     config_ = std::make_unique<ConfigurationWindow>(*this);
     template_editor_ = std::make_unique<TemplateEditor>(*this);
     startup_ = std::make_unique<StartupDialog>(*this);
     stationery_chooser_ = std::make_unique<StationeryChooser>(*this);
     RunWiringOptions wiring = options_.wiring;
+    wiring.print_pdf_file = [this](const std::string& path) { return PrintFile(path); };
     if (wiring.search_path.empty()) {
         if (const char* path = std::getenv("PATH")) wiring.search_path = path;
     }
+    wiring.display = config_->Display();
     assembly_ = std::make_unique<RunAssembly>(*state_, *table_, ui_, wiring);
 }
 
 Program::~Program() { End(); }
 
 QDialog& Program::StartupWindow() { return *startup_; }
+
+bool Program::PrintFile(const std::string& path) {
+    if (options_.wiring.print_pdf_file) return options_.wiring.print_pdf_file(path);
+    // The printer the list shows now, whatever it showed at the last print.
+    const ProcessingTab* tab = config_ ? ProcessingTab::Of(*config_) : nullptr;
+    const PrinterChoice choice = tab ? tab->ChosenPrinter() : PrinterChoice{};
+    PrintSetup setup{ui_, *options_.desktop.printers, choice};
+    return PrintPdfFile(path, setup);
+}
 
 void Program::LoadTable() {
     SettingsModel& settings = state_->Settings();

@@ -1,6 +1,8 @@
 #include "ui/qtuserinterface.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -83,6 +85,23 @@ bool QtUserInterface::Show(BoxKind kind, const std::string& text) {
                                          QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
     return false;
+}
+
+std::vector<std::string> QtUserInterface::ChooseFiles(const FileRequest& request) {
+    if (file_handler_) return file_handler_(request);
+    QFileDialog dialog(parent_, Q(request.title), Q(request.folder));
+    dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QStringList filters;
+    for (const std::string& filter : request.filters) filters << Q(filter);
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    if (!request.preset.empty()) dialog.selectFile(Q(request.preset));
+    std::vector<std::string> files;
+    if (dialog.exec() != QDialog::Accepted) return files;
+    for (const QString& file : dialog.selectedFiles()) {
+        files.push_back(QFile::encodeName(file).toStdString());
+    }
+    return files;
 }
 
 void QtUserInterface::ProcessPendingMessages() {

@@ -169,4 +169,10 @@ bool WebFunctions::OfferPackageAtEnd() {
     return installer_->Open(package);
 }
 
+std::string WebUpdateService::StatusText() { return program_.Web().Services().UpdateStatus(); }
+
+bool WebUpdateService::DownloadEnabled() {
+    return !program_.Web().Services().PackageToOffer().empty();
+}
+
 }  // namespace papyrion::ui

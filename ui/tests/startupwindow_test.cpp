@@ -7,11 +7,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -67,7 +69,7 @@ class StartupWindowTest : public ::testing::Test {
             return client;
         };
         options.show_startup_window = show_startup_;
-        options.web_browser = browser_;
+        options.desktop.browser = browser_;
         options.package_installer = installer_;
         return std::make_unique<Program>(std::move(options));
     }
@@ -193,6 +195,11 @@ TEST_F(StartupWindowTest, AnUpdatePackageIsOfferedAtTheEndOnlyWhenThisRunDownloa
         EXPECT_EQ(status.toStdString(), "W update/papyrion_2.0_amd64.deb");
         EXPECT_FALSE(program->Web().StartUpdateCheckIfDue({})) << "once per run";
         program->Drop().close();
+        // The close ends the application's event loop; none runs here, so
+        // the request would end the next modal loop of a later test. One
+        // application loop takes it.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QApplication::exec();
         const std::string name = "papyrion_2.0_amd64.deb";
         if (package_there) {
             EXPECT_EQ(program->Drop().findChild<QLabel*>("NVM")->text().toStdString(), name);

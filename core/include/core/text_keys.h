@@ -110,6 +110,10 @@ inline constexpr std::string_view kWindowTexts[] = {
     "knpaddmore", "uheeft", "Invoerbestsel", "knpstartproc", "F1test1", "Invoerbest", "F1hint01",
     "f1tekst3", "f1tekst4", "knpprtall", "knpprtfile", "knpprtpage", "knpmailfile", "odtool0",
     "odtool1", "odtool2", "odtool3", "odtool4", "odtool5", "odtool6",
+    // configuration window: the log switches and the poll question
+    "logvink", "tracevink", "pollvraag1", "pollvraag2", "pollvraag3",
+    // configuration window: the version history file cannot be read, its path follows
+    "Versieontbreekt",
     // configuration window: list items
     "geen", "allepaginas", "eerstepagina", "kiespagina", "p2toteind", "Voorgrond", "achtegrond",
     "Nee", "Ja", "logtrace", "logtraceNoclup", "msOffice", "ooOffice",
@@ -117,14 +121,17 @@ inline constexpr std::string_view kWindowTexts[] = {
     "languagechange", "selectdir", "YouareUpToDate", "mstartverwerking", "Select_input",
     "Select_More_input", "weetuzeker", "weetuzeker01", "uwbriefpap", "uwvolgpap", "aangemaaktbest",
     "aangemaaktpag",
+    // configuration window: file dialogs and the output list's commands
+    "filterpdf", "filterdoc", "LBprthint", "prvremove", "prvdelete", "prvdelask",
     // drop window
     "TITLE", "momes1", "momes2", "momes3", "momes4", "momes5", "momes6", "momes7", "newvermsg",
     "KNPSTARTPROC", "voeresu", "sleephier", "sleepmes", "MARGOLTUIT",
     // mail template editor
     "f3title1", "f3title2", "f3title3", "Onderwerp", "Haal_invoer_op", "Haal_sysmodel_op",
-    "Ververs_resultaat", "Knpsluiten", "Emailchinp",
+    "Ververs_resultaat", "Knpsluiten", "Emailchinp", "f3bijlagenaam",
     // stationery chooser
-    "Uwcomputer",
+    "Uwcomputer", "f6zoekenin", "f6login", "f6ververs", "f6online", "f6annuleren", "f6openen",
+    "f6nietsgekozen",
     // start-up window
     "F5Title", "F5Welkom", "F5gebrnam", "F5wachtw", "emailadr", "Createact", "Gosetup",
     "F5Transfer", "f5saveww", "DirectUpLoad", "f5FilesFound", "sitenotavail", "f5Accgeldig",

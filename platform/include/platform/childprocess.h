@@ -17,6 +17,51 @@
 
 namespace papyrion {
 
+// Where a started child's standard output or error goes.
+struct ChildStream {
+    enum class Kind { kInherit, kDiscard, kDescriptor };
+    Kind kind = Kind::kInherit;
+    int descriptor = -1;  // kDescriptor: stays the caller's, open after the start
+
+    static ChildStream Inherit() { return {}; }
+    static ChildStream Discard() { return {Kind::kDiscard, -1}; }
+    static ChildStream To(int descriptor) { return {Kind::kDescriptor, descriptor}; }
+};
+
+// One start of a program. Every program this program starts goes through
+// StartChild or StartDetached below, so each gets the same clean beginning.
+struct ChildStart {
+    // Started as given: no PATH search here (FindProgram does that).
+    std::filesystem::path executable;
+    std::vector<std::string> arguments;
+    // The child's argv[0]; empty gives the executable's path.
+    std::string name;
+    // The child's whole environment as "NAME=value" entries; none gives it
+    // this process's own.
+    std::optional<std::vector<std::string>> environment;
+    ChildStream output;
+    ChildStream errors;
+};
+
+struct StartedChild {
+    pid_t pid = -1;        // set when started; the caller reaps it
+    int error_number = 0;  // errno of an exec that failed
+};
+
+// Starts a child with standard input from /dev/null, in a process group of its
+// own (it and whatever it starts can be ended together, and a terminal's
+// Ctrl-C meant for us does not reach it), with no signal blocked and the
+// default action for the signals this program handles or ignores. Returns
+// once the program runs (or its exec failed, which is then reaped). Throws
+// std::system_error only when no pipe, descriptor or process can be made.
+StartedChild StartChild(const ChildStart& start);
+
+// Starts a program that is not our child, in a session of its own, set up as
+// StartChild does: it outlives us and never waits as our zombie. Returns 0 or
+// the errno of a failed exec; throws like StartChild.
+int StartDetached(const ChildStart& start);
+
+// Runs a program found by name or path and waits for it within a limit.
 struct ChildCommand {
     // An absolute or relative path, or a bare name looked up on PATH.
     std::string program;

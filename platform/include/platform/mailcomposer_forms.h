@@ -68,7 +68,7 @@ enum class MailProgram { kThunderbird, kEvolution, kOther };
 MailProgram ClassifyMailProgram(std::string_view desktop_id, const std::vector<std::string>& exec);
 
 // The words of a desktop entry's Exec value, unquoted, with field codes
-// (%u, %U, %f ...) removed.
+// (%u, %U, %f ...) removed and "%%" read as "%", inside quotes as well.
 std::vector<std::string> DesktopExecWords(std::string_view exec_value);
 
 // Exit codes of xdg-email (and of a command standing in for it).

@@ -59,6 +59,8 @@ class InputList {
     const std::string& Front() const { return entries_.front(); }
     // The run removes entry 0 once it is done.
     void RemoveFront();
+    // Takes one entry off (a line the user removes); false when not listed.
+    bool Remove(std::string_view path);
     // Drops empty entries (before a manual start).
     void RemoveEmpty();
     const std::vector<std::string>& Entries() const { return entries_; }

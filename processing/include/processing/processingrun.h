@@ -128,6 +128,8 @@ class ProcessingRun {
     bool Running() const { return running_; }
 
     void AddOutputEntry(const std::string& path);
+    // Takes an output off the list (the file stays); false when it was not listed.
+    bool RemoveOutputEntry(const std::string& path);
     void TraceSettings();
     void ActivityTick();
 
@@ -145,6 +147,7 @@ class ProcessingRun {
     std::string ItemText(SettingKey key, std::initializer_list<std::string_view> items) const;
     int Item(SettingKey key) const;
     void ShowProgress(int percent);
+    void ShowOutputCount();
     std::string ProcessEntry(Current& current, FileOutcome& outcome);
     std::string Convert(Current& current);
     std::string OutputName(const Current& current) const;

@@ -30,6 +30,8 @@ struct RunWiringOptions {
     std::string input_password;
     // PATH for finding the office suite.
     std::string search_path;
+    // The window's progress displays; none when empty.
+    RunDisplay display;
 };
 
 class RunAssembly {
@@ -44,6 +46,13 @@ class RunAssembly {
     // read an attachment only when the user sends the message, long after
     // the run: a caller that ends the program keeps these on disk.
     const SortedPathList& Mailed() const { return mailed_; }
+    // The run's mail composition, also for the contact mail.
+    MailComposition& Mail() { return mail_; }
+
+    // The run's own hand-offs, for outputs a user prints or mails by hand
+    // afterwards: the same printer, and a mailed file is kept as Mailed().
+    bool PrintPdfFile(const std::string& path) const { return print_pdf_file_(path); }
+    bool MailOutputFile(const std::string& path) const { return mail_output_file_(path); }
 
   private:
     LibreOfficeAutomation office_;
@@ -52,6 +61,8 @@ class RunAssembly {
     MailComposition mail_;
     StationeryComposition composition_;
     SortedPathList mailed_;
+    std::function<bool(const std::string&)> print_pdf_file_;
+    std::function<bool(const std::string&)> mail_output_file_;
     std::unique_ptr<ProcessingRun> run_;
 };
 

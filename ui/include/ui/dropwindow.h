@@ -33,6 +33,9 @@ class DropWindow : public QWidget {
     struct Drop {
         std::vector<std::string> paths;
         std::string action;
+        // The program's command-line files: with "direct print" set, every
+        // listed output is printed after their run.
+        bool command_line = false;
     };
 
     // Queues a drop and has it processed once no run is going on.

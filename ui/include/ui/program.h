@@ -13,8 +13,8 @@
 #include "core/translation.h"
 #include "platform/httpclient.h"
 #include "platform/packageinstaller.h"
-#include "platform/webbrowser.h"
 #include "processing/runwiring.h"
+#include "ui/desktopservices.h"
 #include "ui/qtuserinterface.h"
 
 class QWidget;
@@ -43,10 +43,12 @@ struct ProgramOptions {
     std::function<void(QDialog&)> show_startup_window;
     // Replaces the modal message boxes from the first step on (tests).
     QtUserInterface::BoxHandler box_handler;
-    // The web site's sessions, the browser and the package installer of the
-    // online services; by default libcurl and xdg-open.
+    // Browser, log-in start, printers, update status, folder chooser; the
+    // real ones for those left empty.
+    DesktopServices desktop;
+    // The online services' HTTP sessions and the package installer; by
+    // default libcurl and xdg-open.
     std::function<std::unique_ptr<HttpClient>()> http_client;
-    std::shared_ptr<WebBrowser> web_browser;
     std::shared_ptr<PackageInstaller> package_installer;
 };
 
@@ -91,8 +93,17 @@ class Program {
     WebFunctions& Web() { return *web_functions_; }
     TemplateEditor& Editor() { return *template_editor_; }
     StationeryChooser& Chooser() { return *stationery_chooser_; }
+    WebBrowser& Browser() { return *options_.desktop.browser; }
     ProcessingRun& Run() { return assembly_->Run(); }
+    // The run's printer and mail hand-offs, for outputs handled by hand.
+    RunAssembly& Assembly() { return *assembly_; }
     const SortedPathList& Mailed() const { return assembly_->Mailed(); }
+    MailComposition& Mail() { return assembly_->Mail(); }
+    DesktopServices& Desktop() { return options_.desktop; }
+
+    // Prints one file on the printer the processing tab shows (the run's
+    // prints and the Preview tab's come here). Whether the job went out.
+    bool PrintFile(const std::string& path);
 
     QString Tr(std::string_view keyword);
     // Loads the translation table in the drop window's language.

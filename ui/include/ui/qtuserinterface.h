@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/userinterface.h"
 
@@ -18,6 +19,15 @@ class QProgressBar;
 namespace papyrion::ui {
 
 enum class BoxKind { kMessage, kError, kQuestion };
+
+// A file-open dialog: existing files only, starting in `folder`.
+struct FileRequest {
+    std::string title;
+    std::string folder;
+    std::string preset;                // the file name field
+    std::vector<std::string> filters;  // "Name (*.pdf)", the first one selected
+    bool multiple = false;
+};
 
 class QtUserInterface : public UserInterface {
   public:
@@ -39,6 +49,13 @@ class QtUserInterface : public UserInterface {
     using BoxHandler = std::function<bool(BoxKind, const std::string&)>;
     void SetBoxHandler(BoxHandler handler) { box_handler_ = std::move(handler); }
 
+    // The chosen files, none when the user cancelled. The current folder of
+    // the process stays as it was.
+    std::vector<std::string> ChooseFiles(const FileRequest& request);
+    // Replaces the dialog (tests): gets the request, answers with the files.
+    using FileDialogHandler = std::function<std::vector<std::string>(const FileRequest&)>;
+    void SetFileDialogHandler(FileDialogHandler handler) { file_handler_ = std::move(handler); }
+
   private:
     bool Box(BoxKind kind, const std::string& text);
     bool Show(BoxKind kind, const std::string& text);
@@ -53,6 +70,7 @@ class QtUserInterface : public UserInterface {
     // Boxes asked for while one is open, shown when it closes.
     std::deque<std::pair<BoxKind, std::string>> waiting_;
     BoxHandler box_handler_;
+    FileDialogHandler file_handler_;
 };
 
 }  // namespace papyrion::ui

@@ -11,6 +11,7 @@
 #include "online/onlineservices.h"
 #include "platform/packageinstaller.h"
 #include "platform/webbrowser.h"
+#include "ui/updateservice.h"
 
 class QThread;
 
@@ -73,6 +74,18 @@ class WebFunctions : public QWidget {
     std::shared_ptr<PackageInstaller> installer_;
     std::unique_ptr<OnlineServices> services_;
     QThread* worker_ = nullptr;
+};
+
+// The update status the configuration window shows (`Label69`), from the
+// program's web functions.
+class WebUpdateService : public UpdateService {
+  public:
+    explicit WebUpdateService(Program& program) : program_(program) {}
+    std::string StatusText() override;
+    bool DownloadEnabled() override;
+
+  private:
+    Program& program_;
 };
 
 }  // namespace papyrion::ui

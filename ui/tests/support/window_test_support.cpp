@@ -26,19 +26,22 @@ DataFolder::DataFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "papyrion-ui-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
     root_ = pattern;
-    if (const char* old = std::getenv("XDG_DATA_HOME")) {
-        had_xdg_ = true;
-        old_xdg_ = old;
+    for (Variable& variable : variables_) {
+        if (const char* old = std::getenv(variable.name)) variable.old = old;
     }
     std::filesystem::create_directories(Dir());
     setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+    // The log-in start entry goes here, never into the user's own folder.
+    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
 }
 
 DataFolder::~DataFolder() {
-    if (had_xdg_) {
-        setenv("XDG_DATA_HOME", old_xdg_.c_str(), 1);
-    } else {
-        unsetenv("XDG_DATA_HOME");
+    for (const Variable& variable : variables_) {
+        if (variable.old) {
+            setenv(variable.name, variable.old->c_str(), 1);
+        } else {
+            unsetenv(variable.name);
+        }
     }
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);

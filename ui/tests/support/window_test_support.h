@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace papyrion::ui::testing {
 // Creates the QApplication on the offscreen platform once per test program.
 void EnsureApplication();
 
-// A fresh folder with XDG_DATA_HOME pointing into it for the test's life.
+// A fresh folder with XDG_DATA_HOME and XDG_CONFIG_HOME pointing into it
+// for the test's life.
 class DataFolder {
   public:
     DataFolder();
@@ -30,8 +32,12 @@ class DataFolder {
 
   private:
     std::filesystem::path root_;
-    std::string old_xdg_;
-    bool had_xdg_ = false;
+    // The variables pointed into the folder, and what they were before.
+    struct Variable {
+        const char* name;
+        std::optional<std::string> old;
+    };
+    Variable variables_[2] = {{"XDG_DATA_HOME", {}}, {"XDG_CONFIG_HOME", {}}};
 };
 
 // Sends a drag-enter (which must be accepted) and then a drop of the files
