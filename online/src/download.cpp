@@ -4,24 +4,10 @@
 #include <cctype>
 #include <fstream>
 
+#include "platform/text.h"
+
 namespace papyrion {
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-// Blanks and control characters, as the site's answers have always been
-// trimmed (a line break after the answer is common).
-std::string_view Trim(std::string_view text) {
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 // Files of the program in the data folder that no download may replace.
 bool IsOwnFile(const std::string& lower_name) {
@@ -80,7 +66,7 @@ std::optional<std::string> LocalNameFor(std::string_view site_path, DownloadKind
     }
     // `segment` is now the last one: the name.
     if (segment.empty() || segment.front() == '.' || segment.size() > 255) return std::nullopt;
-    const std::string lower = Lower(segment);
+    const std::string lower = LowerCaseAscii(segment);
     if (kind != DownloadKind::kVersionHistory && IsOwnFile(lower)) return std::nullopt;
     if (!HasSuffix(lower, kind)) return std::nullopt;
     return std::string(segment);
@@ -130,8 +116,8 @@ SiteDownload DownloadSiteFile(const OnlineContext& context, std::string_view tex
                               DownloadKind kind) {
     SiteDownload download;
     const std::size_t blank = text.find(' ');
-    const std::string path = std::string(
-        Trim("/" + std::string(blank == std::string_view::npos ? text : text.substr(blank + 1))));
+    const std::string path = std::string(TrimSpaceAndControls(
+        "/" + std::string(blank == std::string_view::npos ? text : text.substr(blank + 1))));
     if (path.size() <= 2) return download;
     const std::optional<std::string> name = LocalNameFor(path.substr(1), kind);
     if (!name) {

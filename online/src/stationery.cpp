@@ -11,6 +11,7 @@
 #include "core/settings_keys.h"
 #include "core/text_keys.h"
 #include "online/download.h"
+#include "platform/text.h"
 
 namespace papyrion {
 namespace {
@@ -23,18 +24,11 @@ constexpr std::string_view kAlphabet =
 constexpr unsigned char kPasswordKey = 0xA7;
 constexpr std::size_t kPasswordCharacters = 255;
 
-std::string_view TrimSpace(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // A site's text as a label may show it: one line, no control characters,
 // not endless.
 std::string PlainLine(std::string_view text) {
     std::string out;
-    for (const char c : TrimSpace(text)) {
+    for (const char c : Trim(text)) {
         const auto byte = static_cast<unsigned char>(c);
         out += byte < 0x20 || byte == 0x7f ? ' ' : c;
         if (out.size() >= 200) break;
@@ -234,7 +228,7 @@ FileList ParseFileList(const OnlineContext& context, std::string_view answer) {
             close < open + 10) {
             break;
         }
-        const std::string path(TrimSpace(rest.substr(open + 10, close - open - 10)));
+        const std::string path(Trim(rest.substr(open + 10, close - open - 10)));
         const std::size_t time_at = rest.find("<lasttime>");
         const std::string time_text(
             time_at == std::string_view::npos ? std::string_view() : rest.substr(time_at + 10, 19));
@@ -283,7 +277,7 @@ FileList FetchFileList(const OnlineContext& context, AccountSession& session,
         list.message = context.Text(text::kEmptyFileList);
         return list;
     }
-    if (TrimSpace(reply.body).starts_with("NO F")) {
+    if (Trim(reply.body).starts_with("NO F")) {
         list.message = PlainLine(reply.body);
         return list;
     }

@@ -9,25 +9,10 @@
 #include "core/runstate.h"
 #include "core/settings_keys.h"
 #include "core/text_keys.h"
+#include "platform/text.h"
 
 namespace papyrion {
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
-
-// Blanks and control characters, as the site's answers have always been
-// trimmed (a line break after the answer is common).
-std::string_view Trim(std::string_view text) {
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 // Days from 1970-01-01 to a civil date (proleptic Gregorian).
 long DaysFromCivil(long year, unsigned month, unsigned day) {
@@ -84,20 +69,20 @@ UpdateAnswer ReadUpdateAnswer(const std::optional<std::string>& body) {
         return answer;
     }
     answer.text = *body;
-    if (Lower(std::string_view(*body).substr(0, 5)) == "you_w") {
+    if (LowerCaseAscii(std::string_view(*body).substr(0, 5)) == "you_w") {
         answer.kind = UpdateAnswer::Kind::kUpToDate;
         return answer;
     }
     const std::size_t blank = body->find(' ');
     const std::string rest = blank == std::string::npos ? *body : body->substr(blank + 1);
-    const std::string path(Trim("/" + rest));
+    const std::string path(TrimSpaceAndControls("/" + rest));
     if (path.size() <= 2) {
         answer.kind = UpdateAnswer::Kind::kNothing;
         return answer;
     }
     answer.site_path = path;
     answer.name = path.substr(path.rfind('/') + 1);
-    const std::string lower = Lower(answer.name);
+    const std::string lower = LowerCaseAscii(answer.name);
     if (lower.ends_with(".msi") || lower.ends_with(".exe")) {
         answer.kind = UpdateAnswer::Kind::kOtherSystem;
     } else if (LocalNameFor(path.substr(1), DownloadKind::kPackage)) {

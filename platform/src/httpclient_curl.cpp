@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/atomicfile.h"
+#include "platform/text.h"
 
 namespace papyrion {
 namespace {
@@ -99,12 +100,6 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return cancel != nullptr && cancel->load() ? 1 : 0;
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 struct Origin {
     std::string scheme;
     std::string host;
@@ -129,8 +124,8 @@ std::optional<Origin> OriginOf(const std::string& url) {
         !part(CURLUPART_PORT, CURLU_DEFAULT_PORT, origin.port)) {
         return std::nullopt;
     }
-    origin.scheme = Lower(origin.scheme);
-    origin.host = Lower(origin.host);
+    origin.scheme = LowerCaseAscii(origin.scheme);
+    origin.host = LowerCaseAscii(origin.host);
     return origin;
 }
 
