@@ -136,14 +136,29 @@ CliParse ParseCliArguments(const std::vector<std::string>& arguments) {
             const auto v = value();
             if (!v || v->empty()) return fail("--watch wants a folder");
             options.watch_folder = FullPath(*v);
+        } else if (name == "--check-update") {
+            if (!flag(options.check_update)) return fail("--check-update takes no value");
+        } else if (name == "--fetch-stationery") {
+            if (!flag(options.fetch_stationery)) return fail("--fetch-stationery takes no value");
+        } else if (name == "--email") {
+            const auto v = value();
+            if (!v || v->empty()) return fail("--email wants an address");
+            options.email = *v;
         } else {
             return fail("unknown option " + name);
         }
     }
-    if (!options.watch_folder.empty() && !options.paths.empty()) {
+    const bool online = options.check_update || options.fetch_stationery;
+    if (online && !options.paths.empty()) {
+        return fail("--check-update and --fetch-stationery take no files");
+    }
+    if (!options.email.empty() && !options.fetch_stationery) {
+        return fail("--email goes with --fetch-stationery");
+    }
+    if (!options.watch_folder.empty() && (!options.paths.empty() || online)) {
         return fail("--watch takes no further files or folders");
     }
-    if (!options.help && !options.version && options.paths.empty() &&
+    if (!options.help && !options.version && !online && options.paths.empty() &&
         options.watch_folder.empty()) {
         return fail("no file or folder given");
     }

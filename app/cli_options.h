@@ -35,10 +35,17 @@ inline constexpr std::string_view kCliUsage =
     "  --watch DIR              keep running: process every file written into DIR once,\n"
     "                           files that fail are moved to DIR/failed; SIGTERM or\n"
     "                           SIGINT end it after the current file\n"
+    "  --check-update           ask the web site for a newer version (prints its answer and\n"
+    "                           the package it downloaded); no files\n"
+    "  --fetch-stationery       download the account's newer stationery into the data\n"
+    "                           folder (one line per file); no files. The password comes\n"
+    "                           from PAPYRION_SITE_PASSWORD, else the saved one\n"
+    "  --email ADDRESS          the account address for --fetch-stationery, this run only\n"
     "  --help                   show this text\n"
     "  --version                show the program version\n"
     "Prints one line per output file and a summary. Exit status: 0 when every input\n"
-    "gave an output, 1 when any did not, 2 on a usage error.\n";
+    "gave an output, 1 when any did not, 2 on a usage error. PAPYRION_SITE_URL\n"
+    "(http://host:port) replaces the web site for the two online options.\n";
 
 struct SettingOverride {
     SettingKey key;
@@ -52,6 +59,10 @@ struct CliOptions {
     std::vector<SettingOverride> overrides;  // applied in this order
     std::vector<std::string> paths;
     std::string watch_folder;  // --watch: full path; no paths then
+    // The online commands, which take no paths.
+    bool check_update = false;
+    bool fetch_stationery = false;
+    std::string email;  // replaces the saved account address for this run
 };
 
 // The parsed command line, or the reason it is wrong (for the usage error).

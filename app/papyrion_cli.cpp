@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cli_online.h"
 #include "cli_options.h"
 #include "core/restart.h"
 #include "core/runstate.h"
@@ -208,6 +209,10 @@ int main(int argc, char** argv) {
         }
     }
     try {
+        if (parse.options->check_update || parse.options->fetch_stationery) {
+            StderrUserInterface ui;
+            return RunOnlineCommands(*parse.options, ui);
+        }
         return Run(*parse.options);
     } catch (const std::exception& error) {
         Say("error: " + std::string(error.what()));

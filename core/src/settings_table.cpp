@@ -41,7 +41,8 @@ constexpr SettingDefinition kDefinitions[] = {
     {kStayOnTop, F::kTickYN, "n", false, 0, "CheckBox4"},
     {kStartAtLogin, F::kTickYN, "n", false, 0, "CheckBox5"},
     {kShrinkWhileProcessing, F::kTickYN, "y", false, 0, "TForm1.CheckBox1"},
-    {kUpdateCheckInterval, F::kItemIndex, "0", false, 5, "ComboBox12"},
+    // "0 ", "7", "14", "28", "31" days and "never" (5).
+    {kUpdateCheckInterval, F::kItemIndex, "0", false, 6, "ComboBox12"},
     {kLastUpdateCheck, F::kLenient, "0", false, 0, "update check date"},
     {kSetupStatus, F::kText, "0", false, 0, "Setupstatusx", R::kDropWindow},
     {kRememberPassword, F::kText, "y", false, 0, "remember password"},

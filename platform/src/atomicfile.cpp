@@ -44,14 +44,14 @@ fs::path Destination(const fs::path& target) {
 // Opens a new side file beside `target` that no other writer holds: the
 // process number keeps processes apart, the counter threads, the random part
 // a file left by a process that had the same number before.
-int OpenSideFile(const fs::path& target, fs::path& side) {
+int OpenSideFile(const fs::path& target, fs::path& side, mode_t mode) {
     static std::atomic<unsigned> counter{0};
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string digits = std::to_string(::getpid()) + std::to_string(counter++) +
                                    std::to_string(random() % 1000000);
         side = target.parent_path() / ("." + target.filename().string() + "." + digits + ".part");
-        const int fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -71,7 +71,7 @@ std::error_code Replace(const fs::path& requested, mode_t mode_if_new,
                         const std::function<bool(int)>& fill) {
     const fs::path target = Destination(requested);
     fs::path side;
-    const int fd = OpenSideFile(target, side);
+    const int fd = OpenSideFile(target, side, 0600);
     if (fd < 0) return LastError();
     struct stat old_stat {};
     const mode_t mode =
@@ -119,6 +119,13 @@ std::error_code ReplaceFileWithCopy(const fs::path& target, const fs::path& sour
     });
     ::close(in);
     return error;
+}
+
+int CreateSideFile(const fs::path& target, fs::path& side, mode_t mode) {
+    const int fd = OpenSideFile(target, side, mode);
+    // The creation mode passed through the umask; the caller asked for this one.
+    if (fd >= 0) ::fchmod(fd, mode & 07777);
+    return fd;
 }
 
 std::error_code RenameDurably(const fs::path& from, const fs::path& to) {

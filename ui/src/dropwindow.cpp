@@ -24,6 +24,7 @@
 #include "processing/inputlist.h"
 #include "ui/configurationwindow.h"
 #include "ui/program.h"
+#include "ui/webfunctions.h"
 
 namespace papyrion::ui {
 namespace {
@@ -439,9 +440,9 @@ void DropWindow::closeEvent(QCloseEvent* event) {
     try {
         program_.State().StoreStationeryMode(checkbox1_->isChecked());
         program_.Table().WriteReport(program_.State().Dir());
-        if (!nvm_->text().startsWith(QLatin1String("NO"), Qt::CaseInsensitive)) {
-            program_.Ui().AskYesNo((program_.Tr("newvermsg") + nvm_->text()).toStdString());
-        }
+        // Asks only for a package this run downloaded whole; Yes hands it to
+        // the desktop's package installer.
+        program_.Web().OfferPackageAtEnd();
     } catch (const std::exception& error) {
         program_.Ui().ShowError(error.what());
     }

@@ -2,10 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QLabel>
-#include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -16,42 +13,21 @@
 #include "processingtab.h"
 #include "ui/configurationwindow.h"
 #include "ui/dropwindow.h"
+#include "ui/startupwindow.h"
 #include "ui/stationerychooser.h"
 #include "ui/templateeditor.h"
+#include "ui/webfunctions.h"
 
 namespace papyrion::ui {
-namespace {
-
-// A window whose content comes with a later step: created in its place in
-// the order, named as the design names it.
-std::unique_ptr<QWidget> Host(const char* name) {
-    auto window = std::make_unique<QWidget>();
-    window->setObjectName(QString::fromLatin1(name));
-    return window;
-}
-
-std::unique_ptr<QDialog> StartupHost(Program& program) {
-    auto dialog = std::make_unique<QDialog>();
-    dialog->setObjectName(QStringLiteral("TForm5"));
-    dialog->setWindowTitle(program.Tr("F5Title"));
-    auto* layout = new QVBoxLayout(dialog.get());
-    auto* welcome = new QLabel(program.Tr("F5Welkom"), dialog.get());
-    welcome->setWordWrap(true);
-    layout->addWidget(welcome);
-    auto* close = new QPushButton(program.Tr("Knpsluiten"), dialog.get());
-    close->setObjectName(QStringLiteral("Button1"));
-    QObject::connect(close, &QPushButton::clicked, dialog.get(), &QDialog::accept);
-    layout->addWidget(close);
-    return dialog;
-}
-
-}  // namespace
 
 Program::Program(ProgramOptions options) : options_(std::move(options)) {
     QGuiApplication::setApplicationDisplayName(
         QString::fromUtf8(kApplicationTitle.data(), kApplicationTitle.size()));
     QApplication::setQuitOnLastWindowClosed(false);
     if (options_.box_handler) ui_.SetBoxHandler(options_.box_handler);
+    // Label69 and the installer state come from the web functions (TForm4).
+    if (!options_.desktop.updates)
+        options_.desktop.updates = std::make_shared<WebUpdateService>(*this);
     options_.desktop.FillDefaults();
     RunHooks hooks = options_.hooks;
     hooks.translate = [this](std::string_view keyword) {
@@ -62,10 +38,11 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
 
     drop_ = std::make_unique<DropWindow>(*this);
     if (!table_) LoadTable();  // the drop window's creation stopped before its texts
-    web_functions_ = Host("TForm4");
+    web_functions_ = std::make_unique<WebFunctions>(
+        *this, options_.desktop.browser, options_.package_installer, options_.http_client);
     config_ = std::make_unique<ConfigurationWindow>(*this);
     template_editor_ = std::make_unique<TemplateEditor>(*this);
-    startup_ = StartupHost(*this);
+    startup_ = std::make_unique<StartupDialog>(*this);
     stationery_chooser_ = std::make_unique<StationeryChooser>(*this);
     RunWiringOptions wiring = options_.wiring;
     wiring.print_pdf_file = [this](const std::string& path) { return PrintFile(path); };
@@ -77,6 +54,8 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
 }
 
 Program::~Program() { End(); }
+
+QDialog& Program::StartupWindow() { return *startup_; }
 
 bool Program::PrintFile(const std::string& path) {
     if (options_.wiring.print_pdf_file) return options_.wiring.print_pdf_file(path);

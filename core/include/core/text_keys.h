@@ -57,6 +57,30 @@ inline constexpr std::string_view kWorkDone = "klaarmetwerk";
 inline constexpr std::string_view kOutputListBefore = "Hierstaan1";
 inline constexpr std::string_view kOutputListAfter = "Hierstaan2";
 
+// Online services. The site's host, the update check's texts and the
+// stationery download's status and activity texts.
+inline constexpr std::string_view kSiteHost = "ZiviRAVSite";
+inline constexpr std::string_view kUpToDate = "YouareUpToDate";
+inline constexpr std::string_view kNewVersionOnSite = "NieuweVersieSite";
+inline constexpr std::string_view kNewVersionQuestion = "newvermsg";
+inline constexpr std::string_view kFilesFound = "f5FilesFound";
+inline constexpr std::string_view kSiteNotAvailable = "sitenotavail";
+inline constexpr std::string_view kAccountValid = "f5Accgeldig";
+inline constexpr std::string_view kAccountInvalid = "f5Accongeldig";
+inline constexpr std::string_view kDownloadStarted = "f5downlsta";
+inline constexpr std::string_view kDownloadFinished = "f5downlend";
+inline constexpr std::string_view kSiteAnswer = "f5logonantw";
+inline constexpr std::string_view kCheckingAccount = "f5logonchk1";
+inline constexpr std::string_view kAlreadyPresent = "f5allready";
+inline constexpr std::string_view kYourFile = "f5uwfile";
+inline constexpr std::string_view kFileDate = "f5datum";
+inline constexpr std::string_view kEmptyFileList = "f5leeglijst";
+inline constexpr std::string_view kDownloadFailed = "f5downlfout";
+inline constexpr std::string_view kNameRefused = "f5naamgeweigerd";
+inline constexpr std::string_view kTooManyFiles = "f5temveel";
+// The last item of the update interval list (`ComboBox12`, stored index 5).
+inline constexpr std::string_view kNeverCheckForUpdates = "CheckForUpdatesNooit";
+
 // The contact mail: line 0 is the subject, lines 1 to 20 the body.
 inline constexpr int kContactMailLines = 20;
 inline std::string ContactMailLine(int line) {
@@ -148,7 +172,27 @@ inline std::vector<std::string> AllKeywords() {
                                            kPages,
                                            kWorkDone,
                                            kOutputListBefore,
-                                           kOutputListAfter}) {
+                                           kOutputListAfter,
+                                           kSiteHost,
+                                           kUpToDate,
+                                           kNewVersionOnSite,
+                                           kNewVersionQuestion,
+                                           kFilesFound,
+                                           kSiteNotAvailable,
+                                           kAccountValid,
+                                           kAccountInvalid,
+                                           kDownloadStarted,
+                                           kDownloadFinished,
+                                           kSiteAnswer,
+                                           kCheckingAccount,
+                                           kAlreadyPresent,
+                                           kYourFile,
+                                           kFileDate,
+                                           kEmptyFileList,
+                                           kDownloadFailed,
+                                           kNameRefused,
+                                           kTooManyFiles,
+                                           kNeverCheckForUpdates}) {
         keywords.emplace_back(keyword);
     }
     for (int line = 0; line <= kContactMailLines; ++line) keywords.push_back(ContactMailLine(line));

@@ -26,6 +26,13 @@ std::error_code ReplaceFileContent(const std::filesystem::path& target, std::str
 std::error_code ReplaceFileWithCopy(const std::filesystem::path& target,
                                     const std::filesystem::path& source);
 
+// Creates a new hidden side file beside `target`, named as above and open
+// for writing with `mode`, for a caller that fills it itself and then renames
+// it with RenameDurably. Returns the descriptor (close-on-exec), or -1 with
+// errno set.
+int CreateSideFile(const std::filesystem::path& target, std::filesystem::path& side,
+                   mode_t mode = 0600);
+
 // Renames `from` over `to` and flushes the folder of `to`, so that the new
 // name survives a crash. `from` must be on the same file system.
 std::error_code RenameDurably(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -11,6 +11,8 @@
 
 #include "core/runstate.h"
 #include "core/translation.h"
+#include "platform/httpclient.h"
+#include "platform/packageinstaller.h"
 #include "processing/runwiring.h"
 #include "ui/desktopservices.h"
 #include "ui/qtuserinterface.h"
@@ -23,7 +25,9 @@ namespace papyrion::ui {
 class DropWindow;
 class ConfigurationWindow;
 class StationeryChooser;
+class StartupDialog;
 class TemplateEditor;
+class WebFunctions;
 
 inline constexpr std::string_view kApplicationTitle = "Papyrion (Drag-n-Drop)";
 
@@ -42,6 +46,10 @@ struct ProgramOptions {
     // Browser, log-in start, printers, update status, folder chooser; the
     // real ones for those left empty.
     DesktopServices desktop;
+    // The online services' HTTP sessions and the package installer; by
+    // default libcurl and xdg-open.
+    std::function<std::unique_ptr<HttpClient>()> http_client;
+    std::shared_ptr<PackageInstaller> package_installer;
 };
 
 class Program {
@@ -80,7 +88,9 @@ class Program {
     QtUserInterface& Ui() { return ui_; }
     DropWindow& Drop() { return *drop_; }
     ConfigurationWindow& Configuration() { return *config_; }
-    QDialog& StartupWindow() { return *startup_; }
+    QDialog& StartupWindow();
+    StartupDialog& Startup() { return *startup_; }
+    WebFunctions& Web() { return *web_functions_; }
     TemplateEditor& Editor() { return *template_editor_; }
     StationeryChooser& Chooser() { return *stationery_chooser_; }
     WebBrowser& Browser() { return *options_.desktop.browser; }
@@ -114,10 +124,10 @@ class Program {
     std::unique_ptr<RunState> state_;
     std::unique_ptr<TranslationTable> table_;
     std::unique_ptr<DropWindow> drop_;
-    std::unique_ptr<QWidget> web_functions_;
+    std::unique_ptr<WebFunctions> web_functions_;
     std::unique_ptr<ConfigurationWindow> config_;
     std::unique_ptr<TemplateEditor> template_editor_;
-    std::unique_ptr<QDialog> startup_;
+    std::unique_ptr<StartupDialog> startup_;
     std::unique_ptr<StationeryChooser> stationery_chooser_;
     std::unique_ptr<RunAssembly> assembly_;
     bool ended_ = false;
