@@ -134,9 +134,12 @@ AboutTab::AboutTab(QWidget& page, Program& program, ConfigurationWindow& window)
     auto* manual = MakeCheck(p, "CheckBox6", tr("handbedien"));
     auto* minimise = MakeCheck(p, "CheckBox1", tr("minimise"));
     auto* update_status = MakeLabel(p, "Label69");
-    auto* interval = MakeCombo(p, "ComboBox12",
-                               {QStringLiteral("0 "), QStringLiteral("7"), QStringLiteral("14"),
-                                QStringLiteral("28"), QStringLiteral("31")});
+    // The site's answer is shown as it came, never as markup.
+    update_status->setTextFormat(Qt::PlainText);
+    auto* interval =
+        MakeCombo(p, "ComboBox12",
+                  {QStringLiteral("0 "), QStringLiteral("7"), QStringLiteral("14"),
+                   QStringLiteral("28"), QStringLiteral("31"), tr(text::kNeverCheckForUpdates)});
     auto* start_at_login = MakeCheck(p, "CheckBox5", tr("Startmetwin"));
     auto* on_top = MakeCheck(p, "CheckBox4", tr("altijdvoorgrond"));
     auto* save = MakeButton(p, "Button21", tr("knpinstops"));

@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMimeData>
 #include <QScreen>
 #include <QTabBar>
@@ -28,6 +29,7 @@
 #include "stationerytab.h"
 #include "ui/dropwindow.h"
 #include "ui/program.h"
+#include "ui/webfunctions.h"
 
 namespace papyrion::ui {
 namespace {
@@ -243,6 +245,29 @@ void ConfigurationWindow::showEvent(QShowEvent* event) {
     RefreshManualTabs();
     // Showing changes no setting: the stationery tab only shows what is set.
     if (!strip_ && !running_) RefreshStationeryTab();
+    if (!strip_) StartUpdateCheck();
+}
+
+void ConfigurationWindow::StartUpdateCheck() {
+    // At most once a run, on the web functions' worker: the window stays
+    // usable while the site answers, and the answer shows when it comes.
+    WebFunctions& web = program_.Web();
+    const bool started = web.StartUpdateCheckIfDue([this](const QString& status) {
+        ShowUpdateStatus(status);
+        // A due check also brings the account's newer stationery when the
+        // automatic fetch is on; the tab then shows what is on disk now. The
+        // chosen pages and page rules stay: a fetch is no new choice.
+        program_.Web().StartAutomaticFetch(
+            [this](const StationeryDownloadReport&) { RefreshStationeryTab(); });
+    });
+    if (!started) ShowUpdateStatus(web.UpdateStatus());
+}
+
+void ConfigurationWindow::ShowUpdateStatus(const QString& status) {
+    if (auto* label = findChild<QLabel*>(QStringLiteral("Label69"))) {
+        label->setText(status);
+        label->setVisible(true);
+    }
 }
 
 void ConfigurationWindow::changeEvent(QEvent* event) {

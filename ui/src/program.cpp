@@ -11,6 +11,7 @@
 #include "core/restart.h"
 #include "delivery/printing.h"
 #include "processingtab.h"
+#include "stationerytab.h"
 #include "ui/configurationwindow.h"
 #include "ui/dropwindow.h"
 #include "ui/startupwindow.h"
@@ -43,6 +44,11 @@ Program::Program(ProgramOptions options) : options_(std::move(options)) {
     config_ = std::make_unique<ConfigurationWindow>(*this);
     template_editor_ = std::make_unique<TemplateEditor>(*this);
     startup_ = std::make_unique<StartupDialog>(*this);
+    // "Nu downloaden" stored the first file as the letterhead: the tab takes
+    // it into use from its first page.
+    startup_->on_letterhead = [this](const std::string&) {
+        config_->Stationery().ChooseLetterhead();
+    };
     stationery_chooser_ = std::make_unique<StationeryChooser>(*this);
     RunWiringOptions wiring = options_.wiring;
     wiring.print_pdf_file = [this](const std::string& path) { return PrintFile(path); };

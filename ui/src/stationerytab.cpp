@@ -25,6 +25,7 @@
 #include "ui/dropwindow.h"
 #include "ui/program.h"
 #include "ui/stationerychooser.h"
+#include "ui/webfunctions.h"
 
 namespace papyrion::ui {
 
@@ -140,8 +141,14 @@ StationeryTab::StationeryTab(Program& program, ConfigurationWindow& window, QWid
     });
     auto* download = new QPushButton(Tr("download"), panel12);
     download->setObjectName(QStringLiteral("BitBtn1"));
-    // The online stationery download is not built yet.
-    download->setEnabled(false);
+    QObject::connect(download, &QPushButton::clicked, page_, [this, download] {
+        // One download at a time; the button comes back when it has ended.
+        download->setEnabled(false);
+        program_.Web().DownloadFromStationeryTab([this, download] {
+            download->setEnabled(true);
+            window_.RefreshStationeryTab();
+        });
+    });
     links->addWidget(site);
     links->addStretch();
     links->addWidget(download);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,6 +27,7 @@
 #include "platform/packageinstaller_recording.h"
 #include "platform/webbrowser_recording.h"
 #include "support/window_test_support.h"
+#include "ui/configurationwindow.h"
 #include "ui/dropwindow.h"
 #include "ui/program.h"
 #include "ui/webfunctions.h"
@@ -258,6 +260,39 @@ TEST_F(StartupWindowTest, TheAutomaticFetchAndTheTabsButtonUseOnlyASavedPassword
     EXPECT_TRUE(finished);
     EXPECT_EQ(program->State().Settings().Value(setting::kAccountEmail), "new@x.nl");
     EXPECT_TRUE(requests_.empty());
+}
+
+TEST_F(StartupWindowTest, TheConfigurationWindowsActivationShowsTheSitesAnswerOnceAsPlainText) {
+    int checks = 0;
+    site = [&checks](const RecordedHttpRequest& request) {
+        if (request.url.find("papyrion_versie.php") == std::string::npos) {
+            return RecordingHttpClient::Unreachable();
+        }
+        ++checks;
+        return RecordingHttpClient::Ok("<b>YOU_WIN</b>");
+    };
+    auto program = Start();
+    ConfigurationWindow& window = program->Configuration();
+    auto* label = window.findChild<QLabel*>("Label69");
+    ASSERT_NE(label, nullptr);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return !label->text().isEmpty(); }));
+    program->Web().WaitUntilIdle();
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(label->text().toStdString(), "<b>YOU_WIN</b>");
+    // A later activation shows the same answer and asks the site no more.
+    window.hide();
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    program->Web().WaitUntilIdle();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(label->text().toStdString(), "<b>YOU_WIN</b>");
+    // The interval list holds "never" as its sixth item.
+    EXPECT_EQ(window.findChild<QComboBox*>("ComboBox12")->count(), 6);
+    window.hide();
 }
 
 }  // namespace

@@ -211,11 +211,11 @@ TEST_F(StationeryTabTest, RangesAreCanonicalOnEnterAndExitAndTheSaveWritesItsGro
     EXPECT_EQ(ini(setting::kPrinter), "7");  // not the tab's: as the file had it
 }
 
-TEST_F(StationeryTabTest, TheSiteButtonOpensTheSiteAndTheDownloadWaitsForItsService) {
+TEST_F(StationeryTabTest, TheSiteAndDownloadButtonsAreThereAndTheSiteButtonOpensTheSite) {
     Start(kSettings);
     Click("BitBtn2");
     EXPECT_THAT(browser_->urls, ::testing::ElementsAre("http://www.papyrion.example/"));
-    EXPECT_FALSE(Find<QPushButton>("BitBtn1")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("BitBtn1")->isEnabled());
     for (const char* name :
          {"Label3", "Panel12", "Panel5", "Panel6", "Edit5", "Label40", "Panel13", "ComboBox3",
           "CheckBox555", "CheckBox444", "Button30", "Button12", "ScrollBar3", "form6fn"}) {

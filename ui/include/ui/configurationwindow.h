@@ -77,6 +77,8 @@ class ConfigurationWindow : public QWidget {
   private:
     void Create();
     void Activate();
+    void StartUpdateCheck();
+    void ShowUpdateStatus(const QString& status);
     void TabChanged();
 
     Program& program_;
