@@ -277,6 +277,32 @@ double PdfEngine::GetPageHeight() {
     return state_->registry.empty() ? 0 : state_->Pages().PageHeight();
 }
 
+int PdfEngine::GetPageVisibleBox(double& left, double& top, double& width, double& height) {
+    if (state_->registry.empty() || state_->Pages().SelectedPage() == nullptr) return 0;
+    try {
+        const TPDFDictionary& page = *state_->Pages().SelectedPage();
+        const auto visible = VisibleBox(page);
+        const auto media = InheritedMediaBox(page);
+        if (!visible || !media) {
+            // A page without a MediaBox is read as the page tree's size.
+            left = 0;
+            width = state_->Pages().PageWidth();
+            top = height = state_->Pages().PageHeight();
+            return 1;
+        }
+        // Measured from the MediaBox's lower-left corner, as all positions are.
+        const double origin_x = std::fmin((*media)[0], (*media)[2]);
+        const double origin_y = std::fmin((*media)[1], (*media)[3]);
+        left = (*visible)[0] - origin_x;
+        top = (*visible)[3] - origin_y;
+        width = (*visible)[2] - (*visible)[0];
+        height = (*visible)[3] - (*visible)[1];
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
 int PdfEngine::SetPageSize(double width, double height) {
     if (state_->registry.empty() || state_->Pages().SelectedPage() == nullptr) return 0;
     // A box without area (or not a number) is no page size.
@@ -360,13 +386,16 @@ int PdfEngine::AppendDocument(DocumentId other) {
     return 1;
 }
 
-CaptureId PdfEngine::CapturePageAsForm(int page_number) {
+CaptureId PdfEngine::CapturePageAsForm(int page_number, int box) {
     if (state_->registry.empty()) return 0;
+    if (box != kCaptureMediaBox && box != kCaptureVisibleBox) return 0;
     try {
         const int count = CountPages();
         if (page_number < 1 || page_number > count || count < 2) return 0;
         if (!state_->SelectPage(page_number)) return 0;
-        TPDFCapturedPage* captured = CaptureSelectedPage(state_->Document());
+        TPDFCapturedPage* captured =
+            CaptureSelectedPage(state_->Document(), box == kCaptureVisibleBox ? CaptureBox::kVisible
+                                                                              : CaptureBox::kMedia);
         RemoveCurrentPage();
         if (captured == nullptr) return 0;
         captured->id = state_->next_handle++;
@@ -396,6 +425,21 @@ int PdfEngine::PlaceCapturedPageUnder(CaptureId capture, double left, double top
         if (captured == nullptr) return 0;
         return DrawCapturedPage(state_->Document(), *captured, left, top, width, height, true) ? 1
                                                                                                : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int PdfEngine::FitCapturedPage(CaptureId capture, double left, double top, double width,
+                               double height, int under) {
+    if (state_->registry.empty() || !Finite({left, top, width, height})) return 0;
+    try {
+        TPDFCapturedPage* captured = state_->FindCapture(capture);
+        if (captured == nullptr) return 0;
+        return DrawCapturedPage(state_->Document(), *captured, left, top, width, height, under == 1,
+                                true)
+                   ? 1
+                   : 0;
     } catch (...) {
         return 0;
     }
