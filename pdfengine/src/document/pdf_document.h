@@ -120,6 +120,8 @@ class TPDFDocument : public IndirectObjectHost {
     void AddObjectStreamContents();
     bool UseCatalogFoundByType();
     void RecountPageTree();
+    // A kid that is a reference to a page not yet parsed, told by its text.
+    bool IsUnparsedPageLeaf(const TPDFObject* kid);
     bool ReadHeader();
     ReadResult OpenEncryption(std::string_view password);
     void RemoveLinearisation();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -69,7 +70,15 @@ std::string PdfFile::Version() const { return document_ ? document_->Version() :
 bool PdfFile::IsEncrypted() const { return document_ && document_->IsEncrypted(); }
 
 int PdfFile::PageCount() const {
-    return document_ ? static_cast<int>(CollectPages(*document_).size()) : 0;
+    if (!document_) return 0;
+    // Reading set every /Count of the tree to the pages it holds.
+    TPDFDictionary* catalog = document_->Catalog();
+    TPDFDictionary* root = catalog != nullptr ? catalog->TryDictionary("Pages") : nullptr;
+    const auto count = root != nullptr ? root->TryInteger("Count") : std::nullopt;
+    if (count && *count >= 0 && *count <= std::numeric_limits<int>::max()) {
+        return static_cast<int>(*count);
+    }
+    return static_cast<int>(CollectPages(*document_).size());
 }
 
 std::optional<PdfPageSize> PdfFile::PageSize(int page_number) const {
