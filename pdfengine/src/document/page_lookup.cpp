@@ -53,10 +53,14 @@ std::vector<TPDFDictionary*> CollectPages(TPDFDocument& document, std::size_t li
     TPDFDictionary* root = catalog != nullptr ? catalog->TryDictionary(page_key::kPages) : nullptr;
     if (root == nullptr || limit == 0) return pages;
     std::unordered_set<const TPDFDictionary*> visited_nodes;
-    std::vector<TPDFDictionary*> stack{root};
+    // Kids are resolved when their turn comes, not when their node is
+    // entered: the first page of a flat 5000-page tree parses one page.
+    std::vector<TPDFObject*> stack{root};
     while (!stack.empty()) {
-        TPDFDictionary* node = stack.back();
+        TPDFObject* kid = ResolveObject(stack.back());
         stack.pop_back();
+        auto* node = kid != nullptr ? kid->As<TPDFDictionary>() : nullptr;
+        if (node == nullptr) continue;
         if (!IsPagesNode(*node)) {
             pages.push_back(node);
             if (pages.size() == limit) break;
@@ -65,12 +69,7 @@ std::vector<TPDFDictionary*> CollectPages(TPDFDocument& document, std::size_t li
         if (!visited_nodes.insert(node).second) continue;
         const TPDFArray* kids = node->TryArray(page_key::kKids);
         if (kids == nullptr) continue;
-        for (std::size_t i = kids->Size(); i-- > 0;) {
-            TPDFObject* kid = kids->Resolve(i);
-            if (auto* dictionary = kid != nullptr ? kid->As<TPDFDictionary>() : nullptr) {
-                stack.push_back(dictionary);
-            }
-        }
+        for (std::size_t i = kids->Size(); i-- > 0;) stack.push_back(kids->At(i));
     }
     return pages;
 }
