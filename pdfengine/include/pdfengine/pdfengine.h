@@ -166,6 +166,8 @@ class PdfEngine {
   private:
     // nullptr only when the engine could not make its start document.
     TPDFDocument* SelectedDocumentModel();
+    // The selected document is as it was read: its file's bytes show it.
+    bool SelectedIsAsRead() const;
     RenderPrintState& RenderPrint();
     // Made on first use by the rendering and printing operations.
     std::shared_ptr<RenderPrintState> render_print_;

@@ -35,6 +35,9 @@ struct RegisteredDocument {
     DocumentId id = 0;
     std::unique_ptr<EngineDocument> document;
     std::string file_name;
+    // Read without repair or encryption and not changed since (selecting
+    // pages aside): the bytes it was read from show exactly what it holds.
+    bool as_read = false;
 };
 
 bool ReadWholeFile(const std::string& name, std::string& bytes) {
@@ -78,6 +81,10 @@ struct PdfEngine::State {
     TPDFFont* selected_font = nullptr;
 
     RegisteredDocument& Selected() { return registry[selected]; }
+    // Called by every operation that may change the selected document.
+    void Touch() {
+        if (!registry.empty()) registry[selected].as_read = false;
+    }
     EngineDocument& Document() { return *registry[selected].document; }
     TPDFPageTree& Pages() { return Document().Pages(); }
 
@@ -172,7 +179,10 @@ struct PdfEngine::State {
             last_error = kErrorFileNotReadable;
             return false;
         }
+        const bool as_read =
+            !document->Document().IsEncrypted() && document->Document().Warnings().empty();
         Register(std::move(document), std::move(file_name));
+        registry.back().as_read = as_read;
         return true;
     }
 
@@ -304,6 +314,7 @@ int PdfEngine::GetPageVisibleBox(double& left, double& top, double& width, doubl
 }
 
 int PdfEngine::SetPageSize(double width, double height) {
+    state_->Touch();
     if (state_->registry.empty() || state_->Pages().SelectedPage() == nullptr) return 0;
     // A box without area (or not a number) is no page size.
     if (!Finite({width, height}) || width <= 0 || height <= 0) return 0;
@@ -328,6 +339,7 @@ int PdfEngine::GetPageRotation() {
 }
 
 int PdfEngine::SetPageRotation(int degrees) {
+    state_->Touch();
     if (state_->registry.empty() || state_->Pages().SelectedPage() == nullptr) return 0;
     if (degrees % 90 != 0) return 0;
     TPDFStructure& s = state_->Document().Document().Structure();
@@ -337,6 +349,7 @@ int PdfEngine::SetPageRotation(int degrees) {
 }
 
 int PdfEngine::AppendPages(int count) {
+    state_->Touch();
     if (state_->registry.empty() || count < 1 || count > kMaxAppendedPages) return 0;
     try {
         TPDFPageTree& pages = state_->Pages();
@@ -353,6 +366,7 @@ int PdfEngine::AppendPages(int count) {
 }
 
 int PdfEngine::RemoveCurrentPage() {
+    state_->Touch();
     if (state_->registry.empty()) return 0;
     try {
         TPDFPageTree& pages = state_->Pages();
@@ -366,6 +380,7 @@ int PdfEngine::RemoveCurrentPage() {
 }
 
 int PdfEngine::AppendDocument(DocumentId other) {
+    state_->Touch();
     state_->last_error = kErrorNone;
     const std::ptrdiff_t index = state_->IndexOf(other);
     if (index < 0 || static_cast<std::size_t>(index) == state_->selected) return 0;
@@ -387,6 +402,7 @@ int PdfEngine::AppendDocument(DocumentId other) {
 }
 
 CaptureId PdfEngine::CapturePageAsForm(int page_number, int box) {
+    state_->Touch();
     if (state_->registry.empty()) return 0;
     if (box != kCaptureMediaBox && box != kCaptureVisibleBox) return 0;
     try {
@@ -407,6 +423,7 @@ CaptureId PdfEngine::CapturePageAsForm(int page_number, int box) {
 
 int PdfEngine::PlaceCapturedPage(CaptureId capture, double left, double top, double width,
                                  double height) {
+    state_->Touch();
     if (state_->registry.empty() || !Finite({left, top, width, height})) return 0;
     try {
         TPDFCapturedPage* captured = state_->FindCapture(capture);
@@ -419,6 +436,7 @@ int PdfEngine::PlaceCapturedPage(CaptureId capture, double left, double top, dou
 
 int PdfEngine::PlaceCapturedPageUnder(CaptureId capture, double left, double top, double width,
                                       double height) {
+    state_->Touch();
     if (state_->registry.empty() || !Finite({left, top, width, height})) return 0;
     try {
         TPDFCapturedPage* captured = state_->FindCapture(capture);
@@ -432,6 +450,7 @@ int PdfEngine::PlaceCapturedPageUnder(CaptureId capture, double left, double top
 
 int PdfEngine::FitCapturedPage(CaptureId capture, double left, double top, double width,
                                double height, int under) {
+    state_->Touch();
     if (state_->registry.empty() || !Finite({left, top, width, height})) return 0;
     try {
         TPDFCapturedPage* captured = state_->FindCapture(capture);
@@ -499,6 +518,7 @@ std::string PdfEngine::GetDocInfo(int key) {
 }
 
 int PdfEngine::SetDocInfo(int key, const std::string& value) {
+    state_->Touch();
     state_->last_error = kErrorNone;
     if (state_->registry.empty()) return 0;
     if (key < kInfoVersion || key > kInfoProducer) {
@@ -527,6 +547,7 @@ int PdfEngine::SetDocInfo(int key, const std::string& value) {
 }
 
 int PdfEngine::PlaceText(double left, double top, const std::string& text) {
+    state_->Touch();
     if (text.empty()) return 1;
     if (state_->registry.empty() || !Finite({left, top})) return 0;
     try {
@@ -547,6 +568,7 @@ int PdfEngine::PlaceText(double left, double top, const std::string& text) {
 }
 
 ImageId PdfEngine::LoadImageFile(const std::string& file_name, int index) {
+    state_->Touch();
     if (state_->registry.empty()) return 0;
     try {
         std::error_code error;
@@ -588,6 +610,7 @@ int PdfEngine::GetImageColorKey() {
 }
 
 int PdfEngine::PlaceImage(double left, double top, double width, double height) {
+    state_->Touch();
     if (state_->registry.empty() || state_->selected_image == nullptr) return 0;
     if (!Finite({left, top, width, height})) return 0;
     try {
@@ -606,18 +629,21 @@ int PdfEngine::PlaceImage(double left, double top, double width, double height) 
 }
 
 int PdfEngine::SetFillRGB(double red, double green, double blue) {
+    state_->Touch();
     if (state_->registry.empty() || !Finite({red, green, blue})) return 0;
     state_->Pages().Painter().SetFillRGB(red, green, blue);
     return 1;
 }
 
 int PdfEngine::SetStrokeRGB(double red, double green, double blue) {
+    state_->Touch();
     if (state_->registry.empty() || !Finite({red, green, blue})) return 0;
     state_->Pages().Painter().SetStrokeRGB(red, green, blue);
     return 1;
 }
 
 int PdfEngine::PaintCircle(double x, double y, double radius, int mode) {
+    state_->Touch();
     if (state_->registry.empty() || !Finite({x, y, radius})) return 0;
     try {
         TPDFPageTree& pages = state_->Pages();
@@ -647,6 +673,10 @@ double PdfEngine::GetFieldBound(int field_index, int edge) {
     } catch (...) {
         return 0;
     }
+}
+
+bool PdfEngine::SelectedIsAsRead() const {
+    return !state_->registry.empty() && state_->registry[state_->selected].as_read;
 }
 
 TPDFDocument* PdfEngine::SelectedDocumentModel() {
