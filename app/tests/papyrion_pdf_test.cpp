@@ -62,7 +62,7 @@ TEST_F(PapyrionPdf, InfoLoadsNoRenderingOrPrintingLibrary) {
         {std::string(PAPYRION_BIN_DIR) + "/papyrion-pdf", "info", blank_.string()}, options);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     ASSERT_NE(run.err.find("libz.so"), std::string::npos) << "the loader reports nothing";
-    for (const char* library : {"libpoppler", "libcups", "libpapyrion-pdf-native"}) {
+    for (const char* library : {"libpoppler", "libcups", "libpapyrion-pdf-"}) {
         EXPECT_EQ(run.err.find(library), std::string::npos) << library;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The functions of the native module (poppler and CUPS), put into the
-// engine's table by native_backend.cpp.
+// The functions of the native modules (poppler, CUPS), put into the
+// engine's tables by native_backend.cpp.
 
 #include "native/native_backend.h"
 

@@ -1,11 +1,12 @@
 #pragma once
-// The engine's work that needs poppler (drawing pages) and CUPS (printers
-// and print jobs) lives in a module of its own, loaded on first use. A
-// program that only reads, stamps and writes PDF files never maps those
-// libraries and the dozens they pull in: it starts faster and stays smaller.
+// The engine's work that needs poppler (drawing pages) or CUPS (printers
+// and print jobs) lives in two modules of their own, each loaded on first
+// use. A program that only reads, stamps and writes PDF files never maps
+// those libraries and the dozens they pull in, and a thumbnail maps poppler's
+// but not CUPS's: it starts faster and stays smaller.
 //
-// The module is built with the engine by the same compiler, so the table
-// speaks C++; only the entry point has C linkage. Nothing here throws
+// The modules are built with the engine by the same compiler, so the tables
+// speak C++; only the entry point has C linkage. Nothing here throws
 // across the boundary: failures come back as texts.
 
 #include <optional>
@@ -20,14 +21,20 @@
 
 namespace papyrion::pdf {
 
-// One open CUPS destination, owned by the module.
+// One open CUPS destination, owned by the print module.
 struct NativeQueue;
 
-struct NativeBackend {
+// The render module: poppler.
+struct RenderBackend {
     // kNativeBackendVersion of the module; a module of another build is refused.
     int version = 0;
     std::optional<RgbBitmap> (*render_page)(std::string_view pdf_bytes,
                                             const RenderRequest& request, std::string& error);
+};
+
+// The print module: CUPS.
+struct PrintBackend {
+    int version = 0;
     std::vector<PrinterEntry> (*list_printers)();
     std::string (*default_printer_device)();
     // nullptr and `error` when CUPS does not know the printer.
@@ -39,15 +46,18 @@ struct NativeBackend {
                   const std::vector<JobOption>& options, std::string& error);
 };
 
-// Changed whenever the table above changes.
-inline constexpr int kNativeBackendVersion = 1;
-// The file name of the module and its one entry point.
-inline constexpr const char* kNativeModuleName = "libpapyrion-pdf-native.so";
-inline constexpr const char* kNativeEntryName = "papyrion_pdf_native_backend";
+// Changed whenever a table above changes.
+inline constexpr int kNativeBackendVersion = 2;
+// The file names of the modules and their one entry point each.
+inline constexpr const char* kRenderModuleName = "libpapyrion-pdf-render.so";
+inline constexpr const char* kRenderEntryName = "papyrion_pdf_render_backend";
+inline constexpr const char* kPrintModuleName = "libpapyrion-pdf-print.so";
+inline constexpr const char* kPrintEntryName = "papyrion_pdf_print_backend";
 
-// The module's table, loaded once (beside the running program, else by the
+// Each module's table, loaded once (beside the running program, else by the
 // system's library search); nullptr with `error` saying why when it cannot
 // be loaded. Thread-safe.
-const NativeBackend* NativeBackendOrNull(std::string& error);
+const RenderBackend* RenderBackendOrNull(std::string& error);
+const PrintBackend* PrintBackendOrNull(std::string& error);
 
 }  // namespace papyrion::pdf

@@ -1,6 +1,6 @@
-// Loading the native module: beside the running program first (the program
-// folder holds the executables, their data and this module), else wherever
-// the system's library search finds it.
+// Loading the native modules: beside the running program first (the program
+// folder holds the executables, their data and these modules), else wherever
+// the system's library search finds them.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -23,46 +23,56 @@ std::string ProgramFolder() {
     return slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
 }
 
-struct Loaded {
-    const NativeBackend* backend = nullptr;
-    std::string error;
-};
-
-Loaded Load() {
-    Loaded loaded;
+// The module's table, or nullptr and `error`.
+template <class Table>
+const Table* Load(const char* module_name, const char* entry_name, std::string& error) {
     void* module = nullptr;
+    // Lazy binding: poppler and its libraries hold tens of thousands of
+    // symbols, of which a thumbnail needs a few hundred.
     const std::string folder = ProgramFolder();
-    if (!folder.empty()) {
-        module = ::dlopen((folder + kNativeModuleName).c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
-    if (module == nullptr) module = ::dlopen(kNativeModuleName, RTLD_NOW | RTLD_LOCAL);
+    if (!folder.empty()) module = ::dlopen((folder + module_name).c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (module == nullptr) module = ::dlopen(module_name, RTLD_LAZY | RTLD_LOCAL);
     if (module == nullptr) {
         const char* why = ::dlerror();
-        loaded.error = std::string("the rendering and printing module cannot be loaded: ") +
-                       (why != nullptr ? why : kNativeModuleName);
-        return loaded;
+        error = std::string("the module ") + module_name +
+                " cannot be loaded: " + (why != nullptr ? why : "not found");
+        return nullptr;
     }
     // The module stays loaded for the life of the process: poppler and CUPS
     // keep caches that must not lose their code.
-    using Entry = const NativeBackend* (*)();
-    auto entry = reinterpret_cast<Entry>(::dlsym(module, kNativeEntryName));
-    const NativeBackend* backend = entry != nullptr ? entry() : nullptr;
-    if (backend == nullptr || backend->version != kNativeBackendVersion) {
-        loaded.error = "the rendering and printing module belongs to another build";
-        return loaded;
+    using Entry = const Table* (*)();
+    auto entry = reinterpret_cast<Entry>(::dlsym(module, entry_name));
+    const Table* table = entry != nullptr ? entry() : nullptr;
+    if (table == nullptr || table->version != kNativeBackendVersion) {
+        error = std::string("the module ") + module_name + " belongs to another build";
+        return nullptr;
     }
-    loaded.backend = backend;
-    return loaded;
+    return table;
 }
+
+template <class Table>
+struct Loaded {
+    std::once_flag once;
+    const Table* table = nullptr;
+    std::string error;
+
+    const Table* Get(const char* module_name, const char* entry_name, std::string& why) {
+        std::call_once(once, [&] { table = Load<Table>(module_name, entry_name, error); });
+        if (table == nullptr) why = error;
+        return table;
+    }
+};
 
 }  // namespace
 
-const NativeBackend* NativeBackendOrNull(std::string& error) {
-    static std::once_flag once;
-    static Loaded loaded;
-    std::call_once(once, [] { loaded = Load(); });
-    if (loaded.backend == nullptr) error = loaded.error;
-    return loaded.backend;
+const RenderBackend* RenderBackendOrNull(std::string& error) {
+    static Loaded<RenderBackend> loaded;
+    return loaded.Get(kRenderModuleName, kRenderEntryName, error);
+}
+
+const PrintBackend* PrintBackendOrNull(std::string& error) {
+    static Loaded<PrintBackend> loaded;
+    return loaded.Get(kPrintModuleName, kPrintEntryName, error);
 }
 
 }  // namespace papyrion::pdf

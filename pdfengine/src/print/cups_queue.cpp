@@ -8,19 +8,19 @@ namespace papyrion::pdf {
 // Without the module there is no CUPS to ask: no printers, no default.
 std::vector<PrinterEntry> ListPrinters() {
     std::string error;
-    const NativeBackend* backend = NativeBackendOrNull(error);
+    const PrintBackend* backend = PrintBackendOrNull(error);
     return backend != nullptr ? backend->list_printers() : std::vector<PrinterEntry>{};
 }
 
 std::string DefaultPrinterDevice() {
     std::string error;
-    const NativeBackend* backend = NativeBackendOrNull(error);
+    const PrintBackend* backend = PrintBackendOrNull(error);
     return backend != nullptr ? backend->default_printer_device() : std::string();
 }
 
 CupsQueue::CupsQueue(const std::string& printer_name) : name_(printer_name) {
     std::string error;
-    backend_ = NativeBackendOrNull(error);
+    backend_ = PrintBackendOrNull(error);
     if (backend_ == nullptr) {
         throw PrintError("The printer \"" + printer_name + "\" cannot be reached: " + error);
     }

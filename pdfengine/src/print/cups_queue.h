@@ -1,7 +1,7 @@
 #pragma once
 // One CUPS destination, held open for one print: its paper and printable
 // area, and the submission of a print-ready PDF under a job title. CUPS
-// itself is reached through the native module (native/native_backend.h).
+// itself is reached through the print module (native/native_backend.h).
 
 #include <optional>
 #include <string>
@@ -12,7 +12,7 @@
 
 namespace papyrion::pdf {
 
-struct NativeBackend;
+struct PrintBackend;
 struct NativeQueue;
 
 class CupsQueue {
@@ -38,7 +38,7 @@ class CupsQueue {
 
   private:
     std::string name_;
-    const NativeBackend* backend_ = nullptr;
+    const PrintBackend* backend_ = nullptr;
     NativeQueue* queue_ = nullptr;
 };
 

@@ -6,7 +6,7 @@ namespace papyrion::pdf {
 
 std::optional<RgbBitmap> RenderPdfPage(std::string_view pdf_bytes, const RenderRequest& request,
                                        std::string& error) {
-    const NativeBackend* backend = NativeBackendOrNull(error);
+    const RenderBackend* backend = RenderBackendOrNull(error);
     if (backend == nullptr) return std::nullopt;
     return backend->render_page(pdf_bytes, request, error);
 }
