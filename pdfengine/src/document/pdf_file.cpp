@@ -99,8 +99,8 @@ bool PdfFile::SaveToBytes(std::string& out) const {
 }
 
 bool PdfFile::SaveToFile(const std::filesystem::path& path) const {
-    std::string bytes;
-    return SaveToBytes(bytes) && ReplaceFile(path, bytes);
+    if (!document_) return false;
+    return ReplaceFileWith(path, [this](std::ostream& out) { return document_->Write(out); });
 }
 
 std::vector<std::string> PdfFile::Warnings() const {

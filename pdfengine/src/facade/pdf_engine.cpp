@@ -468,9 +468,13 @@ int PdfEngine::SaveFile(const std::string& file_name) {
     state_->last_error = kErrorNone;
     if (state_->registry.empty()) return 0;
     try {
-        std::string bytes;
-        if (!state_->Serialise(state_->Document(), bytes)) return 0;
-        return ReplaceFile(file_name, bytes) ? 1 : 0;
+        // Written into the side file as it is made: the document is not held
+        // in memory a second time as text.
+        TPDFDocument& document = state_->Document().Document();
+        WriteInfoEntry(document, info_key::kModDate, CurrentPdfDate());
+        return ReplaceFileWith(file_name, [&](std::ostream& out) { return document.Write(out); })
+                   ? 1
+                   : 0;
     } catch (...) {
         return 0;
     }
