@@ -61,7 +61,9 @@ std::vector<TPDFDictionary*> CollectPages(TPDFDocument& document, std::size_t li
         stack.pop_back();
         auto* node = kid != nullptr ? kid->As<TPDFDictionary>() : nullptr;
         if (node == nullptr) continue;
-        if (!IsPagesNode(*node)) {
+        // The root is the tree's root whatever it holds: a catalog whose
+        // "Pages" is a page dictionary has no page tree, as the count says.
+        if (node != root && !IsPagesNode(*node)) {
             pages.push_back(node);
             if (pages.size() == limit) break;
             continue;

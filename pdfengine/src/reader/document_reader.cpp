@@ -170,10 +170,12 @@ ReadResult TPDFDocument::ReadOnce(std::string_view password, bool scan_anyway, b
             AddWarning("no catalog with a page tree");
             return ReadResult::kNotReadable;
         }
+        // Linearisation parameters go first: a damaged file can name its page
+        // tree's root as the linearisation dictionary.
+        RemoveLinearisation();
         // A count that disagrees with the tree is never taken as it stands:
         // a lying /Count would hide pages or promise pages that are not there.
         RecountPageTree();
-        RemoveLinearisation();
         return ReadResult::kRead;
     } catch (const std::exception& error) {
         AddWarning(std::string("reading failed: ") + error.what());
