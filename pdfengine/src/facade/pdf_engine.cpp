@@ -14,6 +14,7 @@
 #include "document/bmp_image.h"
 #include "document/doc_info.h"
 #include "document/engine_document.h"
+#include "document/file_bytes.h"
 #include "document/page_lookup.h"
 #include "document/page_operations.h"
 #include "document/resource_names.h"
@@ -39,16 +40,6 @@ struct RegisteredDocument {
     // pages aside): the bytes it was read from show exactly what it holds.
     bool as_read = false;
 };
-
-bool ReadWholeFile(const std::string& name, std::string& bytes) {
-    std::ifstream in(name, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    bytes.assign(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    return static_cast<bool>(in.read(bytes.data(), size));
-}
 
 // The page's lower-left corner: where the caller's coordinates start.
 void PageOrigin(TPDFPageTree& pages, double& x, double& y) {
@@ -229,7 +220,7 @@ int PdfEngine::OpenFile(const std::string& file_name, const std::string& passwor
         std::error_code error;
         if (!std::filesystem::is_regular_file(file_name, error)) return 0;
         std::string bytes;
-        if (!ReadWholeFile(file_name, bytes)) return 0;
+        if (!ReadFileBytes(file_name, bytes)) return 0;
         state_->last_error = kErrorNone;
         return state_->OpenBytes(std::move(bytes), password, file_name) ? 1 : 0;
     } catch (...) {
@@ -578,7 +569,7 @@ ImageId PdfEngine::LoadImageFile(const std::string& file_name, int index) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(file_name, error)) return 0;
         std::string bytes;
-        if (!ReadWholeFile(file_name, bytes)) return 0;
+        if (!ReadFileBytes(file_name, bytes)) return 0;
         // A bitmap file holds one image.
         if (index > 0) return 0;
         std::optional<BitmapImage> bitmap = DecodeBmp(bytes);
