@@ -105,7 +105,11 @@ int Stamp(const std::string& document, const std::string& stationery, const std:
 void CheckReadsBack(const std::string& output, int pages) {
     PdfFile after;
     if (after.OpenFile(output) != PdfReadResult::kRead) Fail("the stamped file does not read back");
-    if (after.PageCount() != pages) Fail("the stamped file has another page count");
+    if (after.PageCount() != pages) {
+        std::fprintf(stderr, "stamping_fuzzer: saved %d pages, read back %d\n", pages,
+                     after.PageCount());
+        Fail("the stamped file has another page count");
+    }
 }
 
 }  // namespace

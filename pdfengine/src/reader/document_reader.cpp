@@ -28,6 +28,9 @@ constexpr std::size_t kLookWindow = 4096;
 // Trailers (and cross-reference streams) a rebuild parses at most, newest
 // first. Real files have one per update, a few dozen at the very most.
 constexpr int kMaxTrailerCandidates = 256;
+// How far a file's "Size" may reach beyond its highest object and still be
+// honoured when numbering new objects.
+constexpr std::int64_t kMaxClaimedGap = 100000;
 
 // True when every in-use entry points at its own object's header.
 bool EntriesVerify(std::string_view bytes, const CrossReferenceData& data) {
@@ -169,6 +172,14 @@ ReadResult TPDFDocument::ReadOnce(std::string_view password, bool scan_anyway, b
             !(rebuilt_ && UseCatalogFoundByType())) {
             AddWarning("no catalog with a page tree");
             return ReadResult::kNotReadable;
+        }
+        // New objects are numbered above what the file says it holds, also
+        // where it lacks objects it refers to. A "Size" far beyond its objects
+        // is not followed (the written table would hold every number).
+        if (auto size = trailer_->TryInteger(trailer_key::kSize)) {
+            const std::int64_t bound =
+                std::min<std::int64_t>(kMaxObjectNumber, HighestObjectNumber() + kMaxClaimedGap);
+            claimed_numbers_ = static_cast<int>(std::clamp<std::int64_t>(*size, 0, bound + 1));
         }
         // Linearisation parameters go first: a damaged file can name its page
         // tree's root as the linearisation dictionary.
