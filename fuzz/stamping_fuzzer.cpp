@@ -88,7 +88,11 @@ int Stamp(const std::string& document, const std::string& stationery, const std:
     const DocumentId paper = engine.CurrentDocument();
     const int paper_pages = engine.CountPages();
     if (engine.UseDocument(letter) != 1 || engine.AppendDocument(paper) != 1) return 0;
-    if (engine.CountPages() != pages + paper_pages) Fail("appending lost or made pages");
+    if (engine.CountPages() != pages + paper_pages) {
+        std::fprintf(stderr, "stamping_fuzzer: %d + %d pages appended make %d\n", pages,
+                     paper_pages, engine.CountPages());
+        Fail("appending lost or made pages");
+    }
     // The stationery's last page, as the composition takes it.
     const CaptureId capture = engine.CapturePageAsForm(engine.CountPages(), kCaptureVisibleBox);
     if (capture == 0) return 0;
