@@ -103,7 +103,9 @@ bool Open(PdfFile& file, const std::string& path, const std::string& password) {
 }
 
 int Info(const std::string& path, const std::string& password) {
-    PdfFile file;
+    // The program ends right after this: freeing a large document object by
+    // object would take longer than reading it, so it is kept to the end.
+    static PdfFile& file = *new PdfFile;
     if (!Open(file, path, password)) return 1;
     std::cout << "pages: " << file.PageCount() << "\n";
     // A document without pages, or whose first page has no usable MediaBox, has no size.

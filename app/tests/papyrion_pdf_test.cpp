@@ -52,6 +52,21 @@ TEST_F(PapyrionPdf, InfoPrintsPagesSizeAndVersion) {
     EXPECT_NE(run.out.find("version: 1.4\n"), std::string::npos) << run.out;
 }
 
+// Counting pages needs neither the renderer nor the printing system: they
+// are loaded on first use only, and a page count never uses them. The
+// dynamic loader names every library it loads when asked to.
+TEST_F(PapyrionPdf, InfoLoadsNoRenderingOrPrintingLibrary) {
+    papyrion::test::ProgramOptions options;
+    options.environment = {"LD_DEBUG=files"};
+    const ProgramResult run = papyrion::test::RunProgram(
+        {std::string(PAPYRION_BIN_DIR) + "/papyrion-pdf", "info", blank_.string()}, options);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    ASSERT_NE(run.err.find("libz.so"), std::string::npos) << "the loader reports nothing";
+    for (const char* library : {"libpoppler", "libcups", "libpapyrion-pdf-"}) {
+        EXPECT_EQ(run.err.find(library), std::string::npos) << library;
+    }
+}
+
 TEST_F(PapyrionPdf, UnreadableInputFailsWithOneLineNamingTheFile) {
     fs::path text = folder_ / "letter.txt";
     std::ofstream(text) << "Dear reader,\n";

@@ -23,31 +23,31 @@ const char* const kPage = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] 
 struct BadTree {
     const char* what;
     std::vector<FixtureObject> objects;
-    int pages;  // what CountPages reports
+    int pages;  // what CountPages reports: the pages the tree holds, whatever /Count says
 };
 
 TEST(FacadeBadInput, BrokenPageTreesAndContents) {
     const BadTree cases[] = {
-        {"root without Kids", {{1, kCatalog}, {2, "<< /Type /Pages /Count 1 >>"}}, 1},
+        {"root without Kids", {{1, kCatalog}, {2, "<< /Type /Pages /Count 1 >>"}}, 0},
         {"Count far too high",
          {{1, kCatalog}, {2, "<< /Type /Pages /Kids [3 0 R] /Count 1000000000 >>"}, {3, kPage}},
-         1000000000},
+         1},
         {"Count too low",
          {{1, kCatalog},
           {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 1 >>"},
           {3, kPage},
           {4, kPage},
           {5, kPage}},
-         1},
+         3},
         {"negative Count",
          {{1, kCatalog}, {2, "<< /Type /Pages /Kids [3 0 R] /Count -5 >>"}, {3, kPage}},
-         0},
+         1},
         {"Kids loop back to the root",
          {{1, kCatalog},
           {2, "<< /Type /Pages /Kids [4 0 R] /Count 3 >>"},
           {4, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R 2 0 R] /Count 3 >>"},
           {3, kPage}},
-         3},
+         1},
         {"Parent loop",
          {{1, kCatalog},
           {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},

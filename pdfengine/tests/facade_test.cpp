@@ -268,6 +268,52 @@ TEST(FacadeEngine, OneCapturedPageDrawsOnManyPages) {
     EXPECT_EQ(forms, 1);
 }
 
+// Pages that draw the same thing under their content, and the "q" that
+// isolates their own content from drawings over it, share one stream each:
+// a thousand stamped pages do not carry a thousand copies. Capturing one of
+// the pages afterwards leaves the shared streams to the others.
+TEST(FacadeEngine, PagesDrawingTheSameShareOneStream) {
+    TempFolder folder;
+    auto input = folder.Write("in.pdf", PagesPdf(4, "[0 0 200 300]"));
+    auto stationery = folder.Write("lh.pdf", OnePagePdf("[0 0 200 300]", "0 0 1 rg 0 0 9 9 re f"));
+    auto output = folder.Path() / "out.pdf";
+    PdfEngine engine;
+    ASSERT_EQ(engine.OpenFile(input.string()), 1);
+    const DocumentId document = engine.CurrentDocument();
+    ASSERT_EQ(engine.OpenFile(stationery.string()), 1);
+    const DocumentId paper = engine.CurrentDocument();
+    ASSERT_EQ(engine.UseDocument(document), 1);
+    ASSERT_EQ(engine.AppendDocument(paper), 1);
+    const CaptureId cap = engine.CapturePageAsForm(5);
+    ASSERT_NE(cap, 0u);
+    for (int p = 1; p <= 4; ++p) {
+        ASSERT_EQ(engine.UsePage(p), 1);
+        ASSERT_EQ(engine.PlaceCapturedPageUnder(cap, 0, 300, 200, 300), 1);
+        ASSERT_EQ(engine.PlaceCapturedPage(cap, 0, 300, 200, 300), 1);
+    }
+    ASSERT_NE(engine.CapturePageAsForm(4), 0u);
+    ASSERT_EQ(engine.SaveFile(output.string()), 1);
+    EXPECT_EQ(QpdfProblems(output), "");
+
+    SavedDocument saved(output);
+    ASSERT_EQ(saved.Pages().size(), 3u);
+    std::vector<std::string> firsts;
+    for (TPDFDictionary* page : saved.Pages()) {
+        TPDFArray* contents = page->TryArray("Contents");
+        ASSERT_NE(contents, nullptr);
+        ASSERT_EQ(contents->Size(), 4u);
+        firsts.push_back(SavedDocument::Text(*contents->At(0)) +
+                         SavedDocument::Text(*contents->At(1)));
+        const auto streams = saved.ContentStreams(*page);
+        EXPECT_EQ(saved.Decoded(*streams[0]), "q\n");
+        EXPECT_NE(saved.Decoded(*streams[1]).find(" Do\nQ\n"), std::string::npos);
+        EXPECT_EQ(saved.Decoded(*streams[2]), "0 g");
+        EXPECT_EQ(saved.Decoded(*streams[3]).substr(0, 4), "Q\nq\n");
+    }
+    EXPECT_EQ(firsts[0], firsts[1]);
+    EXPECT_EQ(firsts[0], firsts[2]);
+}
+
 TEST(FacadeFiles, OpenFileResultsAndErrorCodes) {
     TempFolder folder;
     const std::string plain = PagesPdf(3, "[0 0 200 300]");

@@ -16,6 +16,7 @@
 // The fuzz targets' entry functions, built under these names for the tests.
 extern "C" int FuzzFiltersOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int FuzzReadWriteOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int FuzzStampingOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace papyrion::pdf {
 namespace {
@@ -62,6 +63,8 @@ TEST(FuzzRegressions, FiltersInputsRunCleanly) { Replay("filters", FuzzFiltersOn
 TEST(FuzzRegressions, ReadWriteInputsRunCleanly) {
     Replay("pdf_read_write", FuzzReadWriteOneInput);
 }
+
+TEST(FuzzRegressions, StampingInputsRunCleanly) { Replay("stamping", FuzzStampingOneInput); }
 
 }  // namespace
 }  // namespace papyrion::pdf

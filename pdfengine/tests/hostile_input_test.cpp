@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <string>
 
 #include "document/page_lookup.h"
@@ -128,6 +129,38 @@ TEST(HostileInput, DeepNestingAndDeepPageTrees) {
     auto pages = CollectPages(deep);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(InheritedMediaBox(*pages[0]));
+}
+
+// The rebuild scan looks at every "trailer" keyword and object header; a
+// file made of them must not make it parse its whole self once per keyword.
+// Before the bound, the first file below (180 KB) took ten seconds and a
+// gigabyte.
+TEST(HostileInput, RebuildScanOfKeywordFloodsStaysInProportion) {
+    const std::string pages =
+        "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+        "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+        "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 20] >>\nendobj\n";
+    std::string nested_trailers = "%PDF-1.4\n" + pages + "4 0 obj\n";
+    for (int i = 0; i < 20000; ++i) nested_trailers += "/trailer[";
+    std::string many_trailers = "%PDF-1.4\n";
+    for (int i = 0; i < 100000; ++i) many_trailers += "trailer\n<< /Size 3 /A [1 2 3] >>\n";
+    for (int i = 0; i < 50000; ++i) many_trailers += "%PDF-1.4\n";
+    for (int i = 0; i < 3000; ++i) many_trailers += pages;
+    std::string many_xref_streams = "%PDF-1.4\n" + pages;
+    for (int i = 5; i < 20000; ++i) {
+        many_xref_streams +=
+            std::to_string(i) + " 0 obj\n<< /Type /XRef /W " + std::string(300, '[') + "\nendobj\n";
+    }
+    for (const std::string* pdf : {&nested_trailers, &many_trailers, &many_xref_streams}) {
+        const auto start = std::chrono::steady_clock::now();
+        TPDFDocument document;
+        ASSERT_EQ(document.Read(*pdf, ""), ReadResult::kRead);
+        EXPECT_EQ(CollectPages(document).size(), 1u);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        // What the scan made lives with the document: a few objects per
+        // trailer tried, not millions.
+        EXPECT_LT(document.Structure().ObjectCount(), 100000u);
+    }
 }
 
 TEST(HostileInput, AbsurdCountsWidthsAndOffsetsAreRefused) {

@@ -7,6 +7,7 @@
 #include "document/page_lookup.h"
 #include "document/pdf_document.h"
 #include "object/pdf_keys.h"
+#include "reader/page_leaf_scan.h"
 #include "support/pdf_fixtures.h"
 #include "writer/pdf_text.h"
 
@@ -130,6 +131,9 @@ TEST(Reader, RebuildsDamagedCrossReferencesByScanningForObjects) {
         {"truncated end: no table, trailer or %%EOF", plain.substr(0, table)},
         {"trailer names no catalog", ReplaceOnce(plain, "/Root 1 0 R", "/Root 9 0 R")},
         {"page tree count too high", ReplaceOnce(plain.substr(0, table), "/Count 3", "/Count 7")},
+        // A sound table whose page tree lies about its count.
+        {"sound file, count too high", ReplaceOnce(plain, "/Count 3", "/Count 7")},
+        {"sound file, count too low", ReplaceOnce(plain, "/Count 3", "/Count 1")},
     };
     for (const auto& [what, pdf] : cases) {
         TPDFDocument document;
@@ -267,6 +271,40 @@ TEST(Reader, HybridFileTakesObjectStreamEntriesFromXRefStm) {
     ASSERT_EQ(document.Read(hybrid, ""), ReadResult::kRead);
     EXPECT_EQ(CollectPages(document).size(), 1u);
     EXPECT_TRUE(document.FindIndObj(3)->in_object_stream);
+}
+
+}  // namespace
+}  // namespace papyrion::pdf
+
+namespace papyrion::pdf {
+namespace {
+
+// Pages are told from page-tree nodes by their text when counting; anything
+// unusual is left to the parser (false), never counted wrongly.
+TEST(Reader, PageLeafTextIsToldFromNodesByItsOwnKeys) {
+    const std::pair<const char*, bool> cases[] = {
+        {"3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 10 20] >> endobj", true},
+        {"3 0 obj\n<</Parent 2 0 R/Contents[4 0 R 5 0 R]>>\nendobj", true},
+        {"3 0 obj << /Type /Page /Resources << /Font << /F1 5 0 R >> >> /T (a \\) [) >>", true},
+        {"3 0 obj << /Type /Pages /Kids [4 0 R] /Count 1 >>", false},
+        {"3 0 obj << /Kids [4 0 R] >>", false},
+        {"3 0 obj << /Type /Page /K#69ds [4 0 R] >>", false},
+        {"3 0 obj << /Type /Pag#65s >>", false},
+        {"3 0 obj << /Length 0 >> stream\n\nendstream", false},
+        {"4 0 obj << /Type /Page >>", false},
+        {"3 1 obj << /Type /Page >>", false},
+        {"3 0 obj [ /Type /Page ]", false},
+        {"3 0 objx << /Type /Page >>", false},
+        // Left to the parser, which reads them as pages: rare, and never wrong.
+        {"3 0 obj << /Type /Page /Annots [ << /Type /Pages /Kids [ ] >> ] >>", false},
+        {"3 0 obj << /Type /Page /T (Kids) >>", false},
+    };
+    for (const auto& [text, leaf] : cases) {
+        EXPECT_EQ(IsPageLeafText(text, 3, 0), leaf) << text;
+    }
+    const std::string deep =
+        "3 0 obj << /Type /Page /A " + std::string(300, '[') + std::string(300, ']') + " >>";
+    EXPECT_FALSE(IsPageLeafText(deep, 3, 0)) << "nesting the parser refuses";
 }
 
 }  // namespace

@@ -166,6 +166,33 @@ TEST(EngineRendering, StampedPageRendersWithItsStationery) {
     EXPECT_TRUE(testing::Near(at(image->width / 2, image->height * 3 / 4), {255, 255, 255}));
 }
 
+// A file as it was read goes to the renderer as it is; once anything is
+// drawn on it, the drawing is what gets rendered, not the file's old bytes.
+TEST(EngineRendering, DocumentChangedAfterReadingRendersItsChange) {
+    test::TempFolder folder;
+    const fs::path white =
+        folder.Write("white.pdf", testing::ColouredPagesPdf({{612, 792, {255, 255, 255}}}));
+    PdfEngine engine;
+    ASSERT_EQ(engine.OpenFile(white.string()), 1);
+    const fs::path out = folder.Path() / "page.jpg";
+    auto centre = [&] {
+        const auto image = testing::ReadJpegFile(out);
+        EXPECT_TRUE(image);
+        if (!image) return Rgb{};
+        const std::size_t i =
+            (static_cast<std::size_t>(image->height / 2) * static_cast<std::size_t>(image->width) +
+             static_cast<std::size_t>(image->width / 2)) *
+            3;
+        return Rgb{image->pixels[i], image->pixels[i + 1], image->pixels[i + 2]};
+    };
+    ASSERT_EQ(engine.RenderPageFile(36, 1, 1, out.string()), 1);
+    EXPECT_TRUE(testing::Near(centre(), {255, 255, 255}));
+    ASSERT_EQ(engine.SetFillRGB(0, 0, 0), 1);
+    ASSERT_EQ(engine.PaintCircle(306, 396, 100, 1), 1);
+    ASSERT_EQ(engine.RenderPageFile(36, 1, 1, out.string()), 1);
+    EXPECT_TRUE(testing::Near(centre(), {0, 0, 0}));
+}
+
 TEST(EnginePrinting, PrintOptionsPackScalingRotationAndTitle) {
     PdfEngine engine;
     EXPECT_EQ(engine.MakePrintOptions(1, 1, "first"), 1 + 16 + 450 * 256);

@@ -173,13 +173,14 @@ std::string StationeryComposition::Stamp(CompositionEngine& engine,
             StationeryApplies(flags, StationeryKind::Continuation, continuation_mode, p);
         if (!gets_letterhead && !gets_continuation) continue;
         if (!engine.UsePage(p)) return stamping_failed;
-        // Each page's own box: a landscape or turned page in a portrait
-        // letter keeps its shape and its turn.
-        const double width = engine.GetPageWidth();
-        const double height = engine.GetPageHeight();
+        // Each page's own box, the part a viewer shows: a landscape or
+        // turned page in a portrait letter keeps its shape and its turn, and
+        // the stationery, never distorted, lies where the page is seen.
+        double left = 0, top = 0, width = 0, height = 0;
+        if (!engine.GetPageVisibleBox(left, top, width, height)) return stamping_failed;
         const auto place = [&](EngineCaptureId capture) {
-            return background ? engine.PlaceCapturedPageUnder(capture, 0, height, width, height)
-                              : engine.PlaceCapturedPage(capture, 0, height, width, height);
+            return background ? engine.PlaceCapturedPageUnder(capture, left, top, width, height)
+                              : engine.PlaceCapturedPage(capture, left, top, width, height);
         };
         // The continuation page lies over the letterhead: drawn after it in
         // the foreground, and beneath the page before it in the background.

@@ -37,16 +37,19 @@ class FacadeEngine : public CompositionEngine {
     bool AppendDocument(EngineDocumentId other) override {
         return engine_.AppendDocument(other) == 1;
     }
+    bool GetPageVisibleBox(double& left, double& top, double& width, double& height) override {
+        return engine_.GetPageVisibleBox(left, top, width, height) == 1;
+    }
     EngineCaptureId CapturePageAsForm(int page_number) override {
-        return engine_.CapturePageAsForm(page_number);
+        return engine_.CapturePageAsForm(page_number, pdf::kCaptureVisibleBox);
     }
     bool PlaceCapturedPage(EngineCaptureId capture, double left, double top, double width,
                            double height) override {
-        return engine_.PlaceCapturedPage(capture, left, top, width, height) == 1;
+        return engine_.FitCapturedPage(capture, left, top, width, height, 0) == 1;
     }
     bool PlaceCapturedPageUnder(EngineCaptureId capture, double left, double top, double width,
                                 double height) override {
-        return engine_.PlaceCapturedPageUnder(capture, left, top, width, height) == 1;
+        return engine_.FitCapturedPage(capture, left, top, width, height, 1) == 1;
     }
     bool SaveFile(const std::string& file_name) override {
         return engine_.SaveFile(file_name) == 1;

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <regex>
 
@@ -75,6 +76,26 @@ class RealCompositionTest : public test::CompositionFixture, public ::testing::T
         return PdfInfoPages(file, R"(Page +\d+ rot: +(\d+))");
     }
 
+    // The scale of every stationery drawing, one a page, from the first
+    // matrix of each drawing; -1 for a drawing that scales x and y apart.
+    std::vector<double> StationeryScales(const std::string& file) {
+        const std::string qdf = folder / "qdf.pdf";
+        EXPECT_EQ(RunProgram({"qpdf", "--qdf", "--object-streams=disable", file, qdf}).exit_code,
+                  0);
+        const std::string text = ReadFile(qdf);
+        const std::regex drawing(
+            R"(q\n(\S+) (\S+) (\S+) (\S+) \S+ \S+ cm\n0\.1 0 0 0\.1 0 0 cm\n)");
+        std::vector<double> scales;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), drawing);
+             it != std::sregex_iterator(); ++it) {
+            const double a = std::stod((*it)[1]), b = std::stod((*it)[2]);
+            const double c = std::stod((*it)[3]), d = std::stod((*it)[4]);
+            const double x = std::hypot(a, b) / 10, y = std::hypot(c, d) / 10;
+            scales.push_back(std::fabs(x - y) < 1e-4 ? std::round(x * 1e4) / 1e4 : -1);
+        }
+        return scales;
+    }
+
     std::string letterhead = folder / "sample1.pdf";
     StationeryComposition real;
 };
@@ -92,6 +113,10 @@ TEST_F(RealCompositionTest, EveryPageKeepsItsSizeAndTurnInBothPlacements) {
         EXPECT_THAT(PageSizes(doc), ::testing::ElementsAre("595.28 x 841.89", "841.89 x 595.28",
                                                            "595.28 x 841.89"));
         EXPECT_THAT(PageTurns(doc), ::testing::ElementsAre("0", "0", "90"));
+        // The stationery is never distorted: every drawing of it scales
+        // both ways alike; on the landscape page and on the page shown
+        // turned it stands upright, as large as the page's height allows.
+        EXPECT_THAT(StationeryScales(doc), ::testing::ElementsAre(1, 0.7071, 0.7071));
     }
 }
 

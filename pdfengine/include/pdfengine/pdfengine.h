@@ -35,6 +35,12 @@ std::string EngineIdentification();
 
 // Last-error codes: pdfengine/engine_errors.h.
 
+// Boxes CapturePageAsForm takes of a page.
+enum CaptureBoxKind : int {
+    kCaptureMediaBox = 0,
+    kCaptureVisibleBox = 1,
+};
+
 // Keys of GetDocInfo and SetDocInfo.
 enum DocInfoKey : int {
     kInfoVersion = 0,
@@ -76,6 +82,9 @@ class PdfEngine {
     int UsePage(int page_number);
     double GetPageWidth();
     double GetPageHeight();
+    // What a viewer shows of the selected page (its CropBox within its
+    // MediaBox) as left, top, width, height; 0 without a selected page.
+    int GetPageVisibleBox(double& left, double& top, double& width, double& height);
     // MediaBox and CropBox of the selected page become [0 0 width height].
     int SetPageSize(double width, double height);
     // The selected page's "Rotate" (0, 90, 180 or 270) and setting it.
@@ -92,8 +101,10 @@ class PdfEngine {
     // `other`. The selected document stays selected.
     int AppendDocument(DocumentId other);
     // Turns page `page_number` into a form and deletes the page; the
-    // document must have at least two pages. 0 on failure.
-    CaptureId CapturePageAsForm(int page_number);
+    // document must have at least two pages. 0 on failure. The form covers
+    // the page's MediaBox, or with kCaptureVisibleBox only what a viewer
+    // shows of it (its CropBox), the rest clipped away.
+    CaptureId CapturePageAsForm(int page_number, int box = kCaptureMediaBox);
     // Draws a captured page of the selected document on its selected page,
     // stretched into the box. A page captured from a page with "Rotate"
     // keeps the turn a viewer showed, relative to the target page's own.
@@ -102,6 +113,12 @@ class PdfEngine {
     // content, annotations, form fields and links stay as they were.
     int PlaceCapturedPageUnder(CaptureId capture, double left, double top, double width,
                                double height);
+    // Draws a captured page fitted into the box without distortion: scaled
+    // uniformly as large as it fits and centred. A box of the captured
+    // page's own shape is covered exactly as PlaceCapturedPage covers it.
+    // `under` 1 draws it beneath the page's own content.
+    int FitCapturedPage(CaptureId capture, double left, double top, double width, double height,
+                        int under);
 
     // Stamps "ModDate" and writes the selected document; it stays open.
     int SaveFile(const std::string& file_name);
@@ -149,6 +166,8 @@ class PdfEngine {
   private:
     // nullptr only when the engine could not make its start document.
     TPDFDocument* SelectedDocumentModel();
+    // The selected document is as it was read: its file's bytes show it.
+    bool SelectedIsAsRead() const;
     RenderPrintState& RenderPrint();
     // Made on first use by the rendering and printing operations.
     std::shared_ptr<RenderPrintState> render_print_;

@@ -1,5 +1,6 @@
 // Capturing a page as a form XObject and drawing a captured page.
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/object_copy.h"
@@ -37,9 +38,20 @@ TPDFDictionary* WritableDictionary(TPDFDictionary& owner, std::string_view key, 
     return made;
 }
 
+// The turn that shows the captured page on the target page as it showed on
+// its own page, clockwise in degrees.
+int TurnBetween(int captured_rotation, int page_rotation) {
+    return (((captured_rotation - page_rotation) % 360) + 360) % 360;
+}
+
+// Paper sizes given in whole points or millimetres differ in shape from the
+// exact ones by up to about 0.2%, and a stretch of 0.5% is not visible; a
+// real change of shape (Letter and A4 differ by 8%) is far above it.
+constexpr double kSameShapeTolerance = 0.005;
+
 }  // namespace
 
-TPDFCapturedPage* CaptureSelectedPage(EngineDocument& document) {
+TPDFCapturedPage* CaptureSelectedPage(EngineDocument& document, CaptureBox kind) {
     TPDFPageTree& pages = document.Pages();
     TPDFDictionary* page = pages.SelectedPage();
     if (page == nullptr || pages.ContentStreams().empty()) return nullptr;
@@ -85,12 +97,27 @@ TPDFCapturedPage* CaptureSelectedPage(EngineDocument& document) {
     }
     if (box[0] > box[2]) std::swap(box[0], box[2]);
     if (box[1] > box[3]) std::swap(box[1], box[3]);
+    // The form's box clips: a page captured by what a viewer shows of it
+    // never shows the part of its medium that its CropBox hides.
+    TPDFObject* bbox = nullptr;
+    if (kind == CaptureBox::kVisible) {
+        const auto visible = VisibleBox(*page);
+        if (visible && !std::equal(visible->begin(), visible->end(), std::begin(box))) {
+            TPDFArray* numbers = s.MakeArray();
+            for (std::size_t i = 0; i < 4; ++i) {
+                box[i] = (*visible)[i];
+                numbers->Append(s.MakeNumeric(box[i]));
+            }
+            bbox = numbers;
+        }
+    }
+    if (bbox == nullptr) bbox = CopyObject(*media_box, s, [](int number) { return number; });
 
     TPDFDictionary& dictionary = form->Dictionary();
     dictionary.Set(key::kType, s.MakeName("XObject"));
     dictionary.Set(key::kSubtype, s.MakeName("Form"));
     dictionary.Set("FormType", s.MakeNumeric(1));
-    dictionary.Set("BBox", CopyObject(*media_box, s, [](int number) { return number; }));
+    dictionary.Set("BBox", bbox);
     if (TPDFObject* resources = page->Get(page_key::kResources)) {
         dictionary.Set(page_key::kResources, resources);
     } else {
@@ -149,7 +176,7 @@ PlacementMatrix CapturedPagePlacement(const TPDFCapturedPage& c, double left, do
     // The form is turned clockwise by the difference of the two rotations,
     // so that it shows on the target page as it showed on its own page; its
     // turned box is then stretched onto the target box.
-    const int turn = (((c.rotation - page_rotation) % 360) + 360) % 360;
+    const int turn = TurnBetween(c.rotation, page_rotation);
     const bool sideways = turn == 90 || turn == 270;
     const double sx = width / (sideways ? c.box_height : c.box_width);
     const double sy = height / (sideways ? c.box_width : c.box_height);
@@ -169,8 +196,26 @@ PlacementMatrix CapturedPagePlacement(const TPDFCapturedPage& c, double left, do
     }
 }
 
+FittedBox FitCapturedBox(const TPDFCapturedPage& c, double left, double top, double width,
+                         double height, int page_rotation) {
+    const int turn = TurnBetween(c.rotation, page_rotation);
+    const bool sideways = turn == 90 || turn == 270;
+    const double own_width = sideways ? c.box_height : c.box_width;
+    const double own_height = sideways ? c.box_width : c.box_height;
+    const double sx = width / own_width;
+    const double sy = height / own_height;
+    if (!(sx > 0) || !(sy > 0) || std::fabs(sx - sy) <= kSameShapeTolerance * std::fmax(sx, sy)) {
+        return {left, top, width, height};
+    }
+    const double scale = std::fmin(sx, sy);
+    const double fitted_width = own_width * scale;
+    const double fitted_height = own_height * scale;
+    return {left + (width - fitted_width) / 2, top - (height - fitted_height) / 2, fitted_width,
+            fitted_height};
+}
+
 bool DrawCapturedPage(EngineDocument& document, const TPDFCapturedPage& captured, double left,
-                      double top, double width, double height, bool under) {
+                      double top, double width, double height, bool under, bool fit) {
     TPDFPageTree& pages = document.Pages();
     TPDFDictionary* page = pages.SelectedPage();
     if (page == nullptr || !pages.Painter().IsBound()) return false;
@@ -185,8 +230,16 @@ bool DrawCapturedPage(EngineDocument& document, const TPDFCapturedPage& captured
         origin_x = std::fmin((*box)[0], (*box)[2]);
         origin_y = std::fmin((*box)[1], (*box)[3]);
     }
-    const PlacementMatrix m = CapturedPagePlacement(captured, left + origin_x, top + origin_y,
-                                                    width, height, PageRotation(*page));
+    const int rotation = PageRotation(*page);
+    if (fit) {
+        const FittedBox box = FitCapturedBox(captured, left, top, width, height, rotation);
+        left = box.left;
+        top = box.top;
+        width = box.width;
+        height = box.height;
+    }
+    const PlacementMatrix m =
+        CapturedPagePlacement(captured, left + origin_x, top + origin_y, width, height, rotation);
     // Scale factors ten times larger: four decimals then give five
     // significant digits; the second matrix takes the ten back.
     std::string drawing = "q\n";

@@ -25,4 +25,9 @@ std::vector<TPDFDictionary*> CollectPages(
 // The page's own "MediaBox", else the nearest ancestor's.
 std::optional<PdfBox> InheritedMediaBox(const TPDFDictionary& page);
 
+// What a viewer shows of the page: its CropBox (own or inherited) within its
+// MediaBox, normalised to x1 <= x2, y1 <= y2. The MediaBox when there is no
+// usable CropBox or the two do not overlap; nullopt without a MediaBox.
+std::optional<PdfBox> VisibleBox(const TPDFDictionary& page);
+
 }  // namespace papyrion::pdf

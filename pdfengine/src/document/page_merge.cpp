@@ -160,7 +160,7 @@ bool MergeDocument(EngineDocument& destination, EngineDocument& source) {
         }
     }
 
-    const int offset = d.HighestObjectNumber();
+    const int offset = d.NextObjectNumber() - 1;
     // Select every page (giving it its engine stream) and make it carry what
     // it inherits. A lying "Count" ends at the first number the tree lacks.
     TPDFPageTree& s_pages = source.Pages();
@@ -349,7 +349,7 @@ bool CopyListedPages(EngineDocument& destination, EngineDocument& source,
             }
         }
     }
-    int next = d.HighestObjectNumber();
+    int next = d.NextObjectNumber() - 1;
     for (int number : order) copies[number] = ++next;
     auto map = [&](int number) -> int {
         if (auto it = page_numbers.find(number); it != page_numbers.end()) return it->second;

@@ -16,11 +16,16 @@ namespace papyrion::pdf {
 // left in an unspecified state and is meant to be freed afterwards.
 bool MergeDocument(EngineDocument& destination, EngineDocument& source);
 
-// Turns the selected page into a form XObject over its MediaBox and adds the
-// captured page to the document's list. nullptr when the page has no usable
-// MediaBox (the form stream then stays in the document, unreferenced). The
-// page stays in the tree; deleting it is the caller's step.
-TPDFCapturedPage* CaptureSelectedPage(EngineDocument& document);
+// Which box of a page a capture takes: the MediaBox, or what a viewer shows
+// (the CropBox within the MediaBox), which then also clips the form.
+enum class CaptureBox { kMedia, kVisible };
+
+// Turns the selected page into a form XObject over its MediaBox (or visible
+// box) and adds the captured page to the document's list. nullptr when the
+// page has no usable MediaBox (the form stream then stays in the document,
+// unreferenced). The page stays in the tree; deleting it is the caller's step.
+TPDFCapturedPage* CaptureSelectedPage(EngineDocument& document,
+                                      CaptureBox kind = CaptureBox::kMedia);
 
 // The 3x2 matrix "a b c d e f" that maps the captured box onto the box
 // left, top, width, height of a page with `page_rotation`, keeping the
@@ -31,12 +36,25 @@ struct PlacementMatrix {
 PlacementMatrix CapturedPagePlacement(const TPDFCapturedPage& captured, double left, double top,
                                       double width, double height, int page_rotation);
 
-// Draws the captured page on the selected page, stretched into the box
-// whose upper-left corner is (left, top), measured from the lower-left
-// corner of the page's MediaBox. `under` draws it beneath everything the
-// page draws itself instead of over it.
+// The box a captured page takes when fitted into left, top, width, height
+// on a page with `page_rotation`: scaled uniformly, as large as fits, and
+// centred. A box of the captured page's own shape (within what paper sizes
+// rounded to whole points or millimetres differ by) is kept as it is, so
+// such pages are covered exactly as a stretch would cover them.
+struct FittedBox {
+    double left, top, width, height;
+};
+FittedBox FitCapturedBox(const TPDFCapturedPage& captured, double left, double top, double width,
+                         double height, int page_rotation);
+
+// Draws the captured page on the selected page into the box whose
+// upper-left corner is (left, top), measured from the lower-left corner of
+// the page's MediaBox: stretched onto it, or with `fit` fitted into it
+// without distortion. `under` draws it beneath everything the page draws
+// itself instead of over it.
 bool DrawCapturedPage(EngineDocument& document, const TPDFCapturedPage& captured, double left,
-                      double top, double width, double height, bool under = false);
+                      double top, double width, double height, bool under = false,
+                      bool fit = false);
 
 // The selected page's resource category dictionary ("XObject", "Font"),
 // made where missing or not a dictionary; nullptr without a selected page.

@@ -243,10 +243,26 @@ bool TPDFPageTree::SelectPage(int number) {
     return true;
 }
 
+TPDFStream* TPDFPageTree::SharedContentStream(std::string data) {
+    const auto found = shared_streams_.find(data);
+    // Still as it was made: nothing writes into an unmarked stream, but a
+    // caller holding the document may have.
+    if (found != shared_streams_.end() && found->second->Data() == found->first &&
+        found->second->Dictionary().Get(key::kFilter) == nullptr) {
+        return found->second;
+    }
+    TPDFStream* stream = NewContentStream(false);
+    stream->SetData(data);
+    shared_streams_[std::move(data)] = stream;
+    return stream;
+}
+
 void TPDFPageTree::IsolateForeignContent() {
     if (contents_ == nullptr || streams_.size() < 2 || IsEngineStream(*streams_.front())) return;
-    TPDFStream* opening = NewContentStream(true);
-    opening->SetData("q\n");
+    // One "q" stream serves every page: unmarked, so no drawing or capture
+    // ever changes it.
+    TPDFStream* opening = SharedContentStream("q\n");
+    if (streams_.front() == opening) return;
     contents_->Insert(0, document_.Structure().MakeReference(*opening));
     std::vector<TPDFStream*> streams;
     streams.reserve(streams_.size() + 1);
@@ -259,9 +275,8 @@ void TPDFPageTree::IsolateForeignContent() {
 void TPDFPageTree::PrependContent(std::string data) {
     if (contents_ == nullptr) return;
     // Unmarked: the page's own content still gets isolated from later
-    // drawings over it.
-    TPDFStream* under = NewContentStream(false);
-    under->SetData(std::move(data));
+    // drawings over it, and pages drawing the same thing share one stream.
+    TPDFStream* under = SharedContentStream(std::move(data));
     contents_->Insert(0, document_.Structure().MakeReference(*under));
     streams_.insert(streams_.begin(), under);
 }

@@ -7,6 +7,7 @@
 // never a hang or a crash.
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -91,6 +92,9 @@ class TPDFPageTree {
 
     // A new empty content stream, registered, with or without the marker.
     TPDFStream* NewContentStream(bool marked);
+    // An unmarked content stream holding `data`, one for all pages that
+    // draw exactly this: a thousand stamped pages share one stream.
+    TPDFStream* SharedContentStream(std::string data);
 
   private:
     bool LoadSize();
@@ -109,6 +113,7 @@ class TPDFPageTree {
     double width_ = 0;
     double height_ = 0;
     bool captured_ = false;
+    std::unordered_map<std::string, TPDFStream*> shared_streams_;
 };
 
 // True for a stream carrying the engine's content marker.

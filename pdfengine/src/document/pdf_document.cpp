@@ -24,6 +24,7 @@ void TPDFDocument::Clear() {
     linearised_ = false;
     rebuilt_ = false;
     load_depth_ = 0;
+    claimed_numbers_ = 0;
     warnings_.clear();
     bytes_.clear();
     version_.clear();
@@ -59,6 +60,10 @@ TPDFIndObj* TPDFDocument::FindIndObj(int number) {
 
 int TPDFDocument::HighestObjectNumber() const { return index_.empty() ? 0 : index_.back().first; }
 
+int TPDFDocument::NextObjectNumber() const {
+    return std::max(HighestObjectNumber() + 1, claimed_numbers_);
+}
+
 TPDFObject* TPDFDocument::ObjectByNumber(int number) {
     TPDFIndObj* entry = FindIndObj(number);
     return entry != nullptr ? Load(*entry) : nullptr;
@@ -72,7 +77,7 @@ TPDFObject* TPDFDocument::ResolveIndirect(int number, int generation) {
 
 IndirectId TPDFDocument::RegisterIndirect(TPDFObject& object) {
     if (object.IsIndirect()) return IndirectId{object.ObjectNumber(), object.Generation()};
-    IndirectId id{HighestObjectNumber() + 1, 0};
+    IndirectId id{NextObjectNumber(), 0};
     object.MarkIndirect(id.number, id.generation);
     auto entry = std::make_unique<TPDFIndObj>();
     entry->number = id.number;

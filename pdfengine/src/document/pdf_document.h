@@ -82,6 +82,10 @@ class TPDFDocument : public IndirectObjectHost {
     TPDFIndObj* FindIndObj(int number);
     const std::vector<std::unique_ptr<TPDFIndObj>>& IndirectObjects() const { return objects_; }
     int HighestObjectNumber() const;
+    // The number the next new object gets: above every object, and above
+    // every number the file's "Size" claims, so that a reference the file
+    // holds to an object it lacks never comes to mean a new object.
+    int NextObjectNumber() const;
 
     // IndirectObjectHost: a generation that does not match gives nullptr.
     TPDFObject* ResolveIndirect(int number, int generation) override;
@@ -120,6 +124,8 @@ class TPDFDocument : public IndirectObjectHost {
     void AddObjectStreamContents();
     bool UseCatalogFoundByType();
     void RecountPageTree();
+    // A kid that is a reference to a page not yet parsed, told by its text.
+    bool IsUnparsedPageLeaf(const TPDFObject* kid);
     bool ReadHeader();
     ReadResult OpenEncryption(std::string_view password);
     void RemoveLinearisation();
@@ -151,6 +157,8 @@ class TPDFDocument : public IndirectObjectHost {
     // The cross-reference data was rebuilt by scanning the file.
     bool rebuilt_ = false;
     int load_depth_ = 0;
+    // The file's "Size" when read (bounded): numbers below it are the file's.
+    int claimed_numbers_ = 0;
     std::vector<std::string> warnings_;
 };
 

@@ -1,10 +1,11 @@
 #include "pdfengine/pdf_file.h"
 
 #include <cmath>
-#include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
+#include "document/file_bytes.h"
 #include "document/page_lookup.h"
 #include "document/pdf_document.h"
 #include "writer/file_replace.h"
@@ -50,13 +51,8 @@ PdfReadResult PdfFile::OpenBytes(std::string bytes, std::string_view password) {
 PdfReadResult PdfFile::OpenFile(const std::filesystem::path& path, std::string_view password) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return PdfReadResult::kFileError;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return PdfReadResult::kFileError;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return PdfReadResult::kFileError;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), size)) return PdfReadResult::kFileError;
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) return PdfReadResult::kFileError;
     PdfReadResult result = OpenBytes(std::move(bytes), password);
     if (result == PdfReadResult::kRead) document_->SetFileName(path.string());
     return result;
@@ -69,7 +65,15 @@ std::string PdfFile::Version() const { return document_ ? document_->Version() :
 bool PdfFile::IsEncrypted() const { return document_ && document_->IsEncrypted(); }
 
 int PdfFile::PageCount() const {
-    return document_ ? static_cast<int>(CollectPages(*document_).size()) : 0;
+    if (!document_) return 0;
+    // Reading set every /Count of the tree to the pages it holds.
+    TPDFDictionary* catalog = document_->Catalog();
+    TPDFDictionary* root = catalog != nullptr ? catalog->TryDictionary("Pages") : nullptr;
+    const auto count = root != nullptr ? root->TryInteger("Count") : std::nullopt;
+    if (count && *count >= 0 && *count <= std::numeric_limits<int>::max()) {
+        return static_cast<int>(*count);
+    }
+    return static_cast<int>(CollectPages(*document_).size());
 }
 
 std::optional<PdfPageSize> PdfFile::PageSize(int page_number) const {
@@ -90,8 +94,8 @@ bool PdfFile::SaveToBytes(std::string& out) const {
 }
 
 bool PdfFile::SaveToFile(const std::filesystem::path& path) const {
-    std::string bytes;
-    return SaveToBytes(bytes) && ReplaceFile(path, bytes);
+    if (!document_) return false;
+    return ReplaceFileWith(path, [this](std::ostream& out) { return document_->Write(out); });
 }
 
 std::vector<std::string> PdfFile::Warnings() const {

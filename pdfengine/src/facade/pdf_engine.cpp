@@ -14,6 +14,7 @@
 #include "document/bmp_image.h"
 #include "document/doc_info.h"
 #include "document/engine_document.h"
+#include "document/file_bytes.h"
 #include "document/page_lookup.h"
 #include "document/page_operations.h"
 #include "document/resource_names.h"
@@ -35,17 +36,10 @@ struct RegisteredDocument {
     DocumentId id = 0;
     std::unique_ptr<EngineDocument> document;
     std::string file_name;
+    // Read without repair or encryption and not changed since (selecting
+    // pages aside): the bytes it was read from show exactly what it holds.
+    bool as_read = false;
 };
-
-bool ReadWholeFile(const std::string& name, std::string& bytes) {
-    std::ifstream in(name, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    bytes.assign(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    return static_cast<bool>(in.read(bytes.data(), size));
-}
 
 // The page's lower-left corner: where the caller's coordinates start.
 void PageOrigin(TPDFPageTree& pages, double& x, double& y) {
@@ -78,6 +72,10 @@ struct PdfEngine::State {
     TPDFFont* selected_font = nullptr;
 
     RegisteredDocument& Selected() { return registry[selected]; }
+    // Called by every operation that may change the selected document.
+    void Touch() {
+        if (!registry.empty()) registry[selected].as_read = false;
+    }
     EngineDocument& Document() { return *registry[selected].document; }
     TPDFPageTree& Pages() { return Document().Pages(); }
 
@@ -172,7 +170,10 @@ struct PdfEngine::State {
             last_error = kErrorFileNotReadable;
             return false;
         }
+        const bool as_read =
+            !document->Document().IsEncrypted() && document->Document().Warnings().empty();
         Register(std::move(document), std::move(file_name));
+        registry.back().as_read = as_read;
         return true;
     }
 
@@ -219,7 +220,7 @@ int PdfEngine::OpenFile(const std::string& file_name, const std::string& passwor
         std::error_code error;
         if (!std::filesystem::is_regular_file(file_name, error)) return 0;
         std::string bytes;
-        if (!ReadWholeFile(file_name, bytes)) return 0;
+        if (!ReadFileBytes(file_name, bytes)) return 0;
         state_->last_error = kErrorNone;
         return state_->OpenBytes(std::move(bytes), password, file_name) ? 1 : 0;
     } catch (...) {
@@ -277,7 +278,34 @@ double PdfEngine::GetPageHeight() {
     return state_->registry.empty() ? 0 : state_->Pages().PageHeight();
 }
 
+int PdfEngine::GetPageVisibleBox(double& left, double& top, double& width, double& height) {
+    if (state_->registry.empty() || state_->Pages().SelectedPage() == nullptr) return 0;
+    try {
+        const TPDFDictionary& page = *state_->Pages().SelectedPage();
+        const auto visible = VisibleBox(page);
+        const auto media = InheritedMediaBox(page);
+        if (!visible || !media) {
+            // A page without a MediaBox is read as the page tree's size.
+            left = 0;
+            width = state_->Pages().PageWidth();
+            top = height = state_->Pages().PageHeight();
+            return 1;
+        }
+        // Measured from the MediaBox's lower-left corner, as all positions are.
+        const double origin_x = std::fmin((*media)[0], (*media)[2]);
+        const double origin_y = std::fmin((*media)[1], (*media)[3]);
+        left = (*visible)[0] - origin_x;
+        top = (*visible)[3] - origin_y;
+        width = (*visible)[2] - (*visible)[0];
+        height = (*visible)[3] - (*visible)[1];
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
 int PdfEngine::SetPageSize(double width, double height) {
+    state_->Touch();
     if (state_->registry.empty() || state_->Pages().SelectedPage() == nullptr) return 0;
     // A box without area (or not a number) is no page size.
     if (!Finite({width, height}) || width <= 0 || height <= 0) return 0;
@@ -302,6 +330,7 @@ int PdfEngine::GetPageRotation() {
 }
 
 int PdfEngine::SetPageRotation(int degrees) {
+    state_->Touch();
     if (state_->registry.empty() || state_->Pages().SelectedPage() == nullptr) return 0;
     if (degrees % 90 != 0) return 0;
     TPDFStructure& s = state_->Document().Document().Structure();
@@ -311,6 +340,7 @@ int PdfEngine::SetPageRotation(int degrees) {
 }
 
 int PdfEngine::AppendPages(int count) {
+    state_->Touch();
     if (state_->registry.empty() || count < 1 || count > kMaxAppendedPages) return 0;
     try {
         TPDFPageTree& pages = state_->Pages();
@@ -327,6 +357,7 @@ int PdfEngine::AppendPages(int count) {
 }
 
 int PdfEngine::RemoveCurrentPage() {
+    state_->Touch();
     if (state_->registry.empty()) return 0;
     try {
         TPDFPageTree& pages = state_->Pages();
@@ -340,6 +371,7 @@ int PdfEngine::RemoveCurrentPage() {
 }
 
 int PdfEngine::AppendDocument(DocumentId other) {
+    state_->Touch();
     state_->last_error = kErrorNone;
     const std::ptrdiff_t index = state_->IndexOf(other);
     if (index < 0 || static_cast<std::size_t>(index) == state_->selected) return 0;
@@ -360,13 +392,17 @@ int PdfEngine::AppendDocument(DocumentId other) {
     return 1;
 }
 
-CaptureId PdfEngine::CapturePageAsForm(int page_number) {
+CaptureId PdfEngine::CapturePageAsForm(int page_number, int box) {
+    state_->Touch();
     if (state_->registry.empty()) return 0;
+    if (box != kCaptureMediaBox && box != kCaptureVisibleBox) return 0;
     try {
         const int count = CountPages();
         if (page_number < 1 || page_number > count || count < 2) return 0;
         if (!state_->SelectPage(page_number)) return 0;
-        TPDFCapturedPage* captured = CaptureSelectedPage(state_->Document());
+        TPDFCapturedPage* captured =
+            CaptureSelectedPage(state_->Document(), box == kCaptureVisibleBox ? CaptureBox::kVisible
+                                                                              : CaptureBox::kMedia);
         RemoveCurrentPage();
         if (captured == nullptr) return 0;
         captured->id = state_->next_handle++;
@@ -378,6 +414,7 @@ CaptureId PdfEngine::CapturePageAsForm(int page_number) {
 
 int PdfEngine::PlaceCapturedPage(CaptureId capture, double left, double top, double width,
                                  double height) {
+    state_->Touch();
     if (state_->registry.empty() || !Finite({left, top, width, height})) return 0;
     try {
         TPDFCapturedPage* captured = state_->FindCapture(capture);
@@ -390,6 +427,7 @@ int PdfEngine::PlaceCapturedPage(CaptureId capture, double left, double top, dou
 
 int PdfEngine::PlaceCapturedPageUnder(CaptureId capture, double left, double top, double width,
                                       double height) {
+    state_->Touch();
     if (state_->registry.empty() || !Finite({left, top, width, height})) return 0;
     try {
         TPDFCapturedPage* captured = state_->FindCapture(capture);
@@ -401,13 +439,33 @@ int PdfEngine::PlaceCapturedPageUnder(CaptureId capture, double left, double top
     }
 }
 
+int PdfEngine::FitCapturedPage(CaptureId capture, double left, double top, double width,
+                               double height, int under) {
+    state_->Touch();
+    if (state_->registry.empty() || !Finite({left, top, width, height})) return 0;
+    try {
+        TPDFCapturedPage* captured = state_->FindCapture(capture);
+        if (captured == nullptr) return 0;
+        return DrawCapturedPage(state_->Document(), *captured, left, top, width, height, under == 1,
+                                true)
+                   ? 1
+                   : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
 int PdfEngine::SaveFile(const std::string& file_name) {
     state_->last_error = kErrorNone;
     if (state_->registry.empty()) return 0;
     try {
-        std::string bytes;
-        if (!state_->Serialise(state_->Document(), bytes)) return 0;
-        return ReplaceFile(file_name, bytes) ? 1 : 0;
+        // Written into the side file as it is made: the document is not held
+        // in memory a second time as text.
+        TPDFDocument& document = state_->Document().Document();
+        WriteInfoEntry(document, info_key::kModDate, CurrentPdfDate());
+        return ReplaceFileWith(file_name, [&](std::ostream& out) { return document.Write(out); })
+                   ? 1
+                   : 0;
     } catch (...) {
         return 0;
     }
@@ -455,6 +513,7 @@ std::string PdfEngine::GetDocInfo(int key) {
 }
 
 int PdfEngine::SetDocInfo(int key, const std::string& value) {
+    state_->Touch();
     state_->last_error = kErrorNone;
     if (state_->registry.empty()) return 0;
     if (key < kInfoVersion || key > kInfoProducer) {
@@ -483,6 +542,7 @@ int PdfEngine::SetDocInfo(int key, const std::string& value) {
 }
 
 int PdfEngine::PlaceText(double left, double top, const std::string& text) {
+    state_->Touch();
     if (text.empty()) return 1;
     if (state_->registry.empty() || !Finite({left, top})) return 0;
     try {
@@ -503,12 +563,13 @@ int PdfEngine::PlaceText(double left, double top, const std::string& text) {
 }
 
 ImageId PdfEngine::LoadImageFile(const std::string& file_name, int index) {
+    state_->Touch();
     if (state_->registry.empty()) return 0;
     try {
         std::error_code error;
         if (!std::filesystem::is_regular_file(file_name, error)) return 0;
         std::string bytes;
-        if (!ReadWholeFile(file_name, bytes)) return 0;
+        if (!ReadFileBytes(file_name, bytes)) return 0;
         // A bitmap file holds one image.
         if (index > 0) return 0;
         std::optional<BitmapImage> bitmap = DecodeBmp(bytes);
@@ -544,6 +605,7 @@ int PdfEngine::GetImageColorKey() {
 }
 
 int PdfEngine::PlaceImage(double left, double top, double width, double height) {
+    state_->Touch();
     if (state_->registry.empty() || state_->selected_image == nullptr) return 0;
     if (!Finite({left, top, width, height})) return 0;
     try {
@@ -562,18 +624,21 @@ int PdfEngine::PlaceImage(double left, double top, double width, double height) 
 }
 
 int PdfEngine::SetFillRGB(double red, double green, double blue) {
+    state_->Touch();
     if (state_->registry.empty() || !Finite({red, green, blue})) return 0;
     state_->Pages().Painter().SetFillRGB(red, green, blue);
     return 1;
 }
 
 int PdfEngine::SetStrokeRGB(double red, double green, double blue) {
+    state_->Touch();
     if (state_->registry.empty() || !Finite({red, green, blue})) return 0;
     state_->Pages().Painter().SetStrokeRGB(red, green, blue);
     return 1;
 }
 
 int PdfEngine::PaintCircle(double x, double y, double radius, int mode) {
+    state_->Touch();
     if (state_->registry.empty() || !Finite({x, y, radius})) return 0;
     try {
         TPDFPageTree& pages = state_->Pages();
@@ -603,6 +668,10 @@ double PdfEngine::GetFieldBound(int field_index, int edge) {
     } catch (...) {
         return 0;
     }
+}
+
+bool PdfEngine::SelectedIsAsRead() const {
+    return !state_->registry.empty() && state_->registry[state_->selected].as_read;
 }
 
 TPDFDocument* PdfEngine::SelectedDocumentModel() {

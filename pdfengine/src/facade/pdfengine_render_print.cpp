@@ -89,10 +89,20 @@ int PdfEngine::RenderPageFile(int dpi, int page_number, int format, const std::s
     const int pages = CountPages();
     request.page_number = std::clamp(page_number, 1, std::max(pages, 1));
 
-    // The renderer is handed the page cut out into a document of its own,
-    // so a thumbnail of a large file costs one page, not the whole file.
-    // The cut-out document is closed again and the source selected as it
-    // was, with its own selected page.
+    // A document as it was read goes to the renderer as the bytes it was
+    // read from: poppler reads only the page it draws, and nothing is
+    // written. Otherwise the renderer is handed the page cut out into a
+    // document of its own, so a thumbnail of a large file costs one page,
+    // not the whole file. The cut-out document is closed again and the
+    // source selected as it was, with its own selected page.
+    if (SelectedIsAsRead()) {
+        std::string error;
+        const RenderFileResult result =
+            WritePageImageFile(*SelectedDocumentModel(), request, file_name, error,
+                               SelectedDocumentModel()->FileBytes());
+        state.result_text = error;
+        return static_cast<int>(result);
+    }
     const DocumentId source = CurrentDocument();
     DocumentId single = 0;
     if (pages > 1 && ExtractPageList(std::to_string(request.page_number)) == 1) {

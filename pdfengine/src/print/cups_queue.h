@@ -1,33 +1,24 @@
 #pragma once
 // One CUPS destination, held open for one print: its paper and printable
-// area, and the submission of a print-ready PDF under a job title.
+// area, and the submission of a print-ready PDF under a job title. CUPS
+// itself is reached through the print module (native/native_backend.h).
 
-#include <cups/cups.h>
-
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "print/cups_job_options.h"
+#include "print/sheet_geometry.h"
 
 namespace papyrion::pdf {
 
-// A sheet in PDF points: its size and the printable area within it.
-struct SheetGeometry {
-    double width = 612;
-    double height = 792;
-    double left = 0;  // margins
-    double bottom = 0;
-    double right = 0;
-    double top = 0;
-    double PrintableWidth() const { return width - left - right; }
-    double PrintableHeight() const { return height - bottom - top; }
-};
+struct PrintBackend;
+struct NativeQueue;
 
 class CupsQueue {
   public:
-    // Throws PrintError naming the printer when CUPS does not know it.
+    // Throws PrintError naming the printer when CUPS does not know it (or
+    // the module that speaks to CUPS cannot be loaded).
     explicit CupsQueue(const std::string& printer_name);
     ~CupsQueue();
     CupsQueue(const CupsQueue&) = delete;
@@ -46,15 +37,9 @@ class CupsQueue {
                const std::vector<JobOption>& options);
 
   private:
-    struct DestFree {
-        void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
-    };
-    struct InfoFree {
-        void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
-    };
     std::string name_;
-    std::unique_ptr<cups_dest_t, DestFree> dest_;
-    std::unique_ptr<cups_dinfo_t, InfoFree> info_;
+    const PrintBackend* backend_ = nullptr;
+    NativeQueue* queue_ = nullptr;
 };
 
 }  // namespace papyrion::pdf

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "document/page_lookup.h"
-#include "print/cups_queue.h"
+#include "print/sheet_geometry.h"
 
 namespace papyrion::pdf {
 

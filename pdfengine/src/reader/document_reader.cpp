@@ -11,6 +11,7 @@
 #include "object/pdf_keys.h"
 #include "object/pdf_parser.h"
 #include "reader/object_scan.h"
+#include "reader/page_leaf_scan.h"
 #include "reader/xref_reader.h"
 
 namespace papyrion::pdf {
@@ -24,6 +25,12 @@ constexpr std::string_view kHeader = "%PDF-";
 constexpr std::size_t kParseWindow = 64 * 1024;
 // How far into an object found by the scan its type is looked for.
 constexpr std::size_t kLookWindow = 4096;
+// Trailers (and cross-reference streams) a rebuild parses at most, newest
+// first. Real files have one per update, a few dozen at the very most.
+constexpr int kMaxTrailerCandidates = 256;
+// How far a file's "Size" may reach beyond its highest object and still be
+// honoured when numbering new objects.
+constexpr std::int64_t kMaxClaimedGap = 100000;
 
 // True when every in-use entry points at its own object's header.
 bool EntriesVerify(std::string_view bytes, const CrossReferenceData& data) {
@@ -166,8 +173,20 @@ ReadResult TPDFDocument::ReadOnce(std::string_view password, bool scan_anyway, b
             AddWarning("no catalog with a page tree");
             return ReadResult::kNotReadable;
         }
-        if (rebuilt_) RecountPageTree();
+        // New objects are numbered above what the file says it holds, also
+        // where it lacks objects it refers to. A "Size" far beyond its objects
+        // is not followed (the written table would hold every number).
+        if (auto size = trailer_->TryInteger(trailer_key::kSize)) {
+            const std::int64_t bound =
+                std::min<std::int64_t>(kMaxObjectNumber, HighestObjectNumber() + kMaxClaimedGap);
+            claimed_numbers_ = static_cast<int>(std::clamp<std::int64_t>(*size, 0, bound + 1));
+        }
+        // Linearisation parameters go first: a damaged file can name its page
+        // tree's root as the linearisation dictionary.
         RemoveLinearisation();
+        // A count that disagrees with the tree is never taken as it stands:
+        // a lying /Count would hide pages or promise pages that are not there.
+        RecountPageTree();
         return ReadResult::kRead;
     } catch (const std::exception& error) {
         AddWarning(std::string("reading failed: ") + error.what());
@@ -213,8 +232,16 @@ std::optional<CrossReferenceData> TPDFDocument::RebuildCrossReferences(
 }
 
 TPDFDictionary* TPDFDocument::TrailerFromScan(const ScannedObjects& scan) {
-    // The last trailer that names a catalog.
-    for (auto it = scan.trailers.rbegin(); it != scan.trailers.rend(); ++it) {
+    // The last trailer that names a catalog. Only a dictionary is a
+    // trailer, and only the newest few are tried: a hostile file can hold
+    // "trailer" every few bytes, each before junk that costs a deep parse.
+    int tried = 0;
+    for (auto it = scan.trailers.rbegin();
+         it != scan.trailers.rend() && tried < kMaxTrailerCandidates; ++it) {
+        std::size_t at = *it;
+        while (at < bytes_.size() && IsPdfWhitespace(bytes_[at])) ++at;
+        if (bytes_.compare(at, 2, "<<") != 0) continue;
+        ++tried;
         TPDFParser parser(structure_, std::string_view(bytes_).substr(*it, kParseWindow));
         TPDFObject* object = parser.ParseObject();
         auto* dictionary = object != nullptr ? object->As<TPDFDictionary>() : nullptr;
@@ -224,10 +251,13 @@ TPDFDictionary* TPDFDocument::TrailerFromScan(const ScannedObjects& scan) {
     std::vector<XrefEntry> by_offset = scan.entries;
     std::sort(by_offset.begin(), by_offset.end(),
               [](const XrefEntry& a, const XrefEntry& b) { return a.field2 > b.field2; });
+    tried = 0;
     for (const XrefEntry& entry : by_offset) {
+        if (tried >= kMaxTrailerCandidates) break;
         auto at = static_cast<std::size_t>(entry.field2);
         std::string_view text = std::string_view(bytes_).substr(at, kParseWindow);
         if (text.substr(0, kLookWindow).find("/XRef") == std::string_view::npos) continue;
+        ++tried;
         TPDFParser parser(structure_, text);
         if (!parser.ReadUnsignedInteger() || !parser.ReadUnsignedInteger() ||
             !parser.ConsumeKeyword("obj")) {
@@ -317,10 +347,23 @@ bool TPDFDocument::UseCatalogFoundByType() {
     return true;
 }
 
+bool TPDFDocument::IsUnparsedPageLeaf(const TPDFObject* kid) {
+    const auto* reference = kid != nullptr ? kid->As<TPDFIndRef>() : nullptr;
+    if (reference == nullptr) return false;
+    const TPDFIndObj* entry = FindIndObj(reference->Number());
+    if (entry == nullptr || entry->parsed || entry->in_object_stream ||
+        entry->generation != reference->RefGeneration() || entry->offset > bytes_.size()) {
+        return false;
+    }
+    return IsPageLeafText(std::string_view(bytes_).substr(entry->offset, entry->length),
+                          entry->number, entry->generation);
+}
+
 void TPDFDocument::RecountPageTree() {
-    // A rebuilt file's counts are not trusted: every node gets the number of
-    // pages it really holds. The walk keeps its own stack and enters each
-    // node once, so deep or looping trees end.
+    // Counts are not trusted: every node gets the number of pages it really
+    // holds. The walk keeps its own stack and enters each node once, so deep
+    // or looping trees end. Pages are told from nodes by their text where
+    // they have not been parsed yet, so only the nodes are parsed.
     TPDFDictionary* catalog = Catalog();
     TPDFDictionary* root = catalog != nullptr ? catalog->TryDictionary(page_key::kPages) : nullptr;
     if (root == nullptr) return;
@@ -336,6 +379,11 @@ void TPDFDocument::RecountPageTree() {
         Frame& frame = stack.back();
         const TPDFArray* kids = frame.node->TryArray(page_key::kKids);
         if (kids != nullptr && frame.next_kid < kids->Size()) {
+            if (IsUnparsedPageLeaf(kids->At(frame.next_kid))) {
+                ++frame.next_kid;
+                ++frame.pages;
+                continue;
+            }
             TPDFObject* kid = kids->Resolve(frame.next_kid++);
             auto* dictionary = kid != nullptr ? kid->As<TPDFDictionary>() : nullptr;
             if (dictionary == nullptr) continue;

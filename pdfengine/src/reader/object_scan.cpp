@@ -106,6 +106,31 @@ bool HeaderAt(std::string_view bytes, std::int64_t offset, int number, int gener
     auto pos = static_cast<std::size_t>(offset);
     std::size_t skipped = 0;
     while (pos < bytes.size() && IsPdfWhitespace(bytes[pos]) && skipped++ < kMaxHeaderGap) ++pos;
+    // The form nearly every file writes, "N G obj" read forward; anything
+    // else is searched for as the scan does.
+    if (number > 0 && number <= kMaxObjectNumber && generation >= 0) {
+        std::size_t p = pos;
+        auto read_value = [&](std::size_t max_digits, std::int64_t& value) {
+            const std::size_t start = p;
+            value = 0;
+            while (p < bytes.size() && p - start < max_digits && IsDigit(bytes[p])) {
+                value = value * 10 + (bytes[p++] - '0');
+            }
+            return p > start;
+        };
+        auto blanks = [&] {
+            const std::size_t start = p;
+            while (p < bytes.size() && p - start <= kMaxHeaderGap && IsPdfWhitespace(bytes[p])) ++p;
+            return p > start && p - start <= kMaxHeaderGap;
+        };
+        std::int64_t read_number = 0;
+        std::int64_t read_generation = 0;
+        if (read_value(kMaxNumberDigits, read_number) && blanks() &&
+            read_value(kMaxGenerationDigits, read_generation) && blanks() &&
+            bytes.compare(p, 3, "obj") == 0) {
+            return read_number == number && read_generation == generation;
+        }
+    }
     std::size_t keyword = bytes.substr(pos, 2 * kMaxHeaderGap + 16).find("obj");
     if (keyword == std::string_view::npos) return false;
     XrefEntry entry;

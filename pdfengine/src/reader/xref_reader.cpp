@@ -175,7 +175,12 @@ class CrossReferenceCollector {
         if (number < 0 || number > kMaxObjectNumber) return;
         int n = static_cast<int>(number);
         if (n == 0 && kind == 'n') return;  // object 0 is always the head of the free list
-        if (!seen_.insert(n).second) return;
+        // One bit per number: a table lists thousands of entries, and the
+        // numbers are bounded by kMaxObjectNumber.
+        if (static_cast<std::size_t>(n) >= seen_.size())
+            seen_.resize(static_cast<std::size_t>(n) + 1);
+        if (seen_[static_cast<std::size_t>(n)]) return;
+        seen_[static_cast<std::size_t>(n)] = true;
         data_.entries.push_back(XrefEntry{n, field2, field3, kind});
         data_.highest_number = std::max(data_.highest_number, n);
     }
@@ -330,7 +335,7 @@ class CrossReferenceCollector {
     TPDFStructure& structure_;
     std::vector<std::string>& warnings_;
     CrossReferenceData data_;
-    std::unordered_set<int> seen_;
+    std::vector<bool> seen_;
     std::set<std::int64_t> visited_;
 };
 

@@ -74,8 +74,11 @@ bool CropsItsMediaBox(const TPDFDictionary& page) {
 }  // namespace
 
 RenderFileResult WritePageImageFile(TPDFDocument& document, const PageImageRequest& request,
-                                    const std::filesystem::path& file, std::string& error) {
-    const auto page_list = CollectPages(document);
+                                    const std::filesystem::path& file, std::string& error,
+                                    std::string_view as_read) {
+    // The pages up to the one asked for; all of them when it is beyond the last.
+    const auto page_list =
+        CollectPages(document, static_cast<std::size_t>(std::max(request.page_number, 1)));
     const int pages = static_cast<int>(page_list.size());
     const int page = std::clamp(request.page_number, 1, std::max(pages, 1));
 
@@ -91,17 +94,22 @@ RenderFileResult WritePageImageFile(TPDFDocument& document, const PageImageReque
     }
     if (pages < 1) return Fail(out, file, error, "the document has no pages");
 
-    std::ostringstream written;
-    if (!document.Write(written)) return Fail(out, file, error, "the document cannot be written");
-    const std::string bytes = CropsItsMediaBox(*page_list[static_cast<std::size_t>(page - 1)])
-                                  ? ShowingMediaBox(written.str(), page)
-                                  : written.str();
+    const bool crops = CropsItsMediaBox(*page_list[static_cast<std::size_t>(page - 1)]);
+    std::string bytes;
+    if (as_read.empty() || crops) {
+        std::ostringstream written;
+        if (!document.Write(written)) {
+            return Fail(out, file, error, "the document cannot be written");
+        }
+        bytes = crops ? ShowingMediaBox(written.str(), page) : written.str();
+    }
+    const std::string_view shown = bytes.empty() ? as_read : std::string_view(bytes);
 
     RenderRequest render;
     render.page_number = page;
     render.dpi = request.dpi;
     std::string render_error;
-    const auto bitmap = RenderPdfPage(bytes, render, render_error);
+    const auto bitmap = RenderPdfPage(shown, render, render_error);
     if (!bitmap) return Fail(out, file, error, render_error);
 
     const std::string jpeg = EncodeJpeg(*bitmap, kJpegQuality);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace papyrion::pdf {
 
@@ -29,7 +30,11 @@ struct PageImageRequest {
 // Creates (replaces) `file`, renders the page and writes it. When nothing
 // could be rendered the created file is removed again, so that no caller
 // mistakes an empty file for a picture. `error` says why on failure.
+// `as_read`, when given, is the file the document was read from and still
+// shows exactly: it goes to the renderer as it is, unless the page crops its
+// MediaBox.
 RenderFileResult WritePageImageFile(TPDFDocument& document, const PageImageRequest& request,
-                                    const std::filesystem::path& file, std::string& error);
+                                    const std::filesystem::path& file, std::string& error,
+                                    std::string_view as_read = {});
 
 }  // namespace papyrion::pdf

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <system_error>
 
@@ -35,9 +37,52 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// A stream buffer writing to a file descriptor in large blocks.
+class DescriptorBuffer : public std::streambuf {
+  public:
+    explicit DescriptorBuffer(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (!Drain()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* data, std::streamsize n) override {
+        if (n < static_cast<std::streamsize>(sizeof buffer_))
+            return std::streambuf::xsputn(data, n);
+        // Large blocks (stream data) go straight to the file.
+        if (!Drain() || !WriteAll(fd_, std::string_view(data, static_cast<std::size_t>(n)))) {
+            return 0;
+        }
+        return n;
+    }
+    int sync() override { return Drain() ? 0 : -1; }
+
+  private:
+    bool Drain() {
+        const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        setp(buffer_, buffer_ + sizeof buffer_);
+        return WriteAll(fd_, pending);
+    }
+
+    int fd_;
+    char buffer_[1 << 16];
+};
+
 }  // namespace
 
 bool ReplaceFile(const fs::path& requested, std::string_view bytes) {
+    return ReplaceFileWith(requested, [bytes](std::ostream& out) {
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return static_cast<bool>(out);
+    });
+}
+
+bool ReplaceFileWith(const fs::path& requested, const std::function<bool(std::ostream&)>& write) {
     fs::path target = requested;
     std::error_code ec;
     if (fs::is_symlink(requested, ec)) {
@@ -56,7 +101,15 @@ bool ReplaceFile(const fs::path& requested, std::string_view bytes) {
     // A new file gets what the umask allows, as an ordinary create would.
     struct stat old_stat {};
     bool ok = ::stat(target.c_str(), &old_stat) != 0 || ::fchmod(fd, old_stat.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, bytes);
+    if (ok) {
+        DescriptorBuffer buffer(fd);
+        std::ostream out(&buffer);
+        try {
+            ok = write(out) && out.flush().good();
+        } catch (...) {
+            ok = false;
+        }
+    }
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(side.c_str(), target.c_str()) == 0;

@@ -33,10 +33,21 @@ class CompositionEngine {
     virtual bool SetPageRotation(int degrees) = 0;
     virtual int AppendPages(int count) = 0;
     virtual bool AppendDocument(EngineDocumentId other) = 0;
+    // What a viewer shows of the selected page (its CropBox), in the
+    // engine's units: left, top, width, height.
+    virtual bool GetPageVisibleBox(double& left, double& top, double& width, double& height) {
+        left = 0;
+        width = GetPageWidth();
+        top = height = GetPageHeight();
+        return true;
+    }
+    // The form shows only what a viewer shows of the page (its CropBox).
     virtual EngineCaptureId CapturePageAsForm(int page_number) = 0;
+    // Drawn into the box without distortion: scaled uniformly to fit and
+    // centred; a captured page of the box's own shape fills it.
     virtual bool PlaceCapturedPage(EngineCaptureId capture, double left, double top, double width,
                                    double height) = 0;
-    // Drawn beneath the page's own content.
+    // The same, drawn beneath the page's own content.
     virtual bool PlaceCapturedPageUnder(EngineCaptureId capture, double left, double top,
                                         double width, double height) = 0;
     virtual bool SaveFile(const std::string& file_name) = 0;
