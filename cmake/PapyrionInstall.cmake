@@ -1,5 +1,5 @@
 # What `cmake --install` puts where (GNUInstallDirs): the programs in bin/,
-# the shipped data in share/papyrion/ (found there through ../share/papyrion
+# the engine's modules in lib/papyrion/, the shipped data in share/papyrion/ (found there through ../share/papyrion
 # beside the executable), the application icon, the desktop entry, the
 # AppStream metainfo, man pages and the watch-folder user service. Nothing the
 # tests need is installed.
@@ -10,6 +10,9 @@ if(TARGET papyrion)
   list(PREPEND PAPYRION_PROGRAMS papyrion)
 endif()
 install(TARGETS ${PAPYRION_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The engine's rendering and printing modules, loaded on first use from
+# ../lib/papyrion beside the programs.
+install(TARGETS pdfengine_render pdfengine_print LIBRARY DESTINATION lib/papyrion)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/papyrion)
 
 set(PAPYRION_GENERATED ${PROJECT_BINARY_DIR}/install)

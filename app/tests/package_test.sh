@@ -47,7 +47,8 @@ for file in bin/papyrion bin/papyrion-cli bin/papyrion-pdf \
   share/papyrion/Sample_Letterhead.pdf share/papyrion/icons/save.svg \
   share/applications/papyrion.desktop share/icons/hicolor/scalable/apps/papyrion.svg \
   share/man/man1/papyrion.1.gz share/man/man1/papyrion-cli.1.gz share/man/man1/papyrion-pdf.1.gz \
-  lib/systemd/user/papyrion-watch@.service; do
+  lib/systemd/user/papyrion-watch@.service \
+  lib/papyrion/libpapyrion-pdf-render.so lib/papyrion/libpapyrion-pdf-print.so; do
   [[ -f $usr/$file ]] || fail "the package lacks /usr/$file"
 done
 for size in 16 24 32 48 64 128 256; do
@@ -104,6 +105,11 @@ pdftotext "$output" - | grep -q 'Papyrion Sample Stationery' ||
 # the run reads its data from share/papyrion.
 ! grep -q 'Language not found' "$work/cli.err" ||
   fail "the run did not find its translation table: $(cat "$work/cli.err")"
+
+# Rendering reaches the package's own module: a thumbnail of the output.
+HOME=$work/home "$usr/bin/papyrion-pdf" render "$output" 1 "$work/page1.jpg" >"$work/render.out" 2>&1 ||
+  fail "rendering from the package failed: $(cat "$work/render.out")"
+[[ -s $work/page1.jpg ]] || fail "rendering from the package wrote no picture"
 
 after=$(cd "$root" && find . -printf '%p %s %T@\n' | sort)
 [[ $before == "$after" ]] || fail "the run wrote into the package's folders: $(diff <(echo "$before") <(echo "$after"))"

@@ -1,6 +1,7 @@
-// Loading the native modules: beside the running program first (the program
-// folder holds the executables, their data and these modules), else wherever
-// the system's library search finds them.
+// Loading the native modules: beside the running program first (a build tree
+// holds the executables, their data and these modules together), then in
+// ../lib/papyrion beside it (installed, also when unpacked elsewhere), else
+// wherever the system's library search finds them.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -30,7 +31,10 @@ const Table* Load(const char* module_name, const char* entry_name, std::string& 
     // Lazy binding: poppler and its libraries hold tens of thousands of
     // symbols, of which a thumbnail needs a few hundred.
     const std::string folder = ProgramFolder();
-    if (!folder.empty()) module = ::dlopen((folder + module_name).c_str(), RTLD_LAZY | RTLD_LOCAL);
+    for (const char* place : {"", "../lib/papyrion/"}) {
+        if (module != nullptr || folder.empty()) break;
+        module = ::dlopen((folder + place + module_name).c_str(), RTLD_LAZY | RTLD_LOCAL);
+    }
     if (module == nullptr) module = ::dlopen(module_name, RTLD_LAZY | RTLD_LOCAL);
     if (module == nullptr) {
         const char* why = ::dlerror();
