@@ -113,8 +113,11 @@ void ConfigurationWindow::Create() {
     for (int i = 0; i < tabs_->count(); ++i) {
         tabs_->setTabText(i, program_.Tr(kTabs[i].caption_key));
     }
-    // Wide enough for every tab caption of the language.
-    resize(std::max(width(), tabs_->tabBar()->sizeHint().width() + 8), height());
+    // Wide enough for every tab caption of the language; no smaller than
+    // that, nor lower than the Preview tab needs, except as the strip.
+    minimum_ = QSize(tabs_->tabBar()->sizeHint().width() + 8, kPreviewMinimumHeight);
+    setMinimumSize(minimum_);
+    resize(std::max(width(), minimum_.width()), height());
 
     state.LoadSettings();
     // A value that does not fit its key is named; the rest of the settings
@@ -162,6 +165,11 @@ void ConfigurationWindow::SetActiveTab(const char* name) {
     }
 }
 
+void ConfigurationWindow::RequestTab(const char* name) {
+    SetActiveTab(name);
+    requested_tab_ = tabs_->indexOf(tabs_->findChild<QWidget*>(QString::fromLatin1(name)));
+}
+
 bool ConfigurationWindow::ShrinkWhileProcessing() const {
     return program_.State().Settings().Checked(setting::kShrinkWhileProcessing);
 }
@@ -187,6 +195,7 @@ void ConfigurationWindow::ShowAsStrip(const QRect& drop_window) {
 void ConfigurationWindow::RestoreFromStrip() {
     if (!strip_) return;
     strip_ = false;
+    setMinimumSize(minimum_);
     setGeometry(before_strip_);
 }
 
@@ -240,6 +249,7 @@ void ConfigurationWindow::resizeEvent(QResizeEvent* event) {
 
 void ConfigurationWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!strip_) fresh_showing_ = true;
     RefreshManualTabs();
     // Showing changes no setting: the stationery tab only shows what is set.
     if (!strip_ && !running_) RefreshStationeryTab();
@@ -251,10 +261,21 @@ void ConfigurationWindow::changeEvent(QEvent* event) {
 }
 
 void ConfigurationWindow::Activate() {
-    if (!strip_) tabs_->setCurrentIndex(remembered_tab_);
+    // The first activation of a showing selects the tab asked for by whoever
+    // showed the window, else the remembered one. Later activations (the
+    // user coming back from another window) leave the tab the user chose.
+    // The strip keeps its own tab and leaves the request for the showing
+    // after it.
+    if (!strip_ && fresh_showing_) {
+        const bool requested = requested_tab_ >= 0 && tabs_->isTabVisible(requested_tab_);
+        tabs_->setCurrentIndex(requested ? requested_tab_ : remembered_tab_);
+        requested_tab_ = -1;
+        fresh_showing_ = false;
+    }
     stationery_->ShowFileNames();
     setAcceptDrops(true);
     if (!strip_ && !running_) RefreshStationeryTab();
+    if (AboutTab* about = AboutTab::Of(*this)) about->ShowUpdateStatus();
 }
 
 void ConfigurationWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -259,7 +259,7 @@ void DropWindow::keyPressEvent(QKeyEvent* event) {
 
 void DropWindow::OpenConfiguration() {
     ConfigurationWindow& config = program_.Configuration();
-    config.SetActiveTab("TabSheet3");
+    config.RequestTab("TabSheet3");
     if (!program_.Busy()) config.SetActionCode("4");
     program_.Ui().ProcessPendingMessages();
     config.show();
@@ -360,7 +360,7 @@ void DropWindow::FirstStart() {
     settings.SetValue(setting::kSetupStatus, setup_status_->text().toStdString());
     settings.Save(SaveGroup::kG7);
     ConfigurationWindow& config = program_.Configuration();
-    config.SetActiveTab("TabSheet3");
+    config.RequestTab("TabSheet3");
     config.show();
 }
 
@@ -400,7 +400,7 @@ void DropWindow::ProcessDrops() {
         ProcessingRun& run = program_.Run();
         config.SetActionCode(drop.action);
         FillFromDrop(run.Inputs(), drop.paths);
-        if (drop.action == "0") config.SetActiveTab("TabSheet5");
+        if (drop.action == "0") config.RequestTab("TabSheet5");
         if (run.Inputs().Empty()) {
             // Nothing of the drop is an input: nothing starts, nothing to say.
             label1_->setText(sleepmes_);

@@ -200,10 +200,13 @@ TEST_F(PreviewTabTest, ThePreviewFollowsTheWindowsHeightAndNeverGoesBelow350) {
         << window.height();
     EXPECT_EQ(Find("Image3")->size(), QSize(170, 240));
     EXPECT_EQ(Find("LBprt")->height(), 240);
-    // Other tabs keep any height.
+    // Other tabs keep any height down to the window's own minimum.
     window.SetActiveTab("TabSheet3");
+    window.resize(602, 420);
+    EXPECT_TRUE(WaitFor([&] { return window.height() == 420; }, std::chrono::seconds(5)));
     window.resize(602, 300);
-    EXPECT_TRUE(WaitFor([&] { return window.height() == 300; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(WaitFor([&] { return window.height() == window.MinimumSize().height(); },
+                        std::chrono::seconds(5)));
     window.close();
 }
 
