@@ -109,7 +109,7 @@ ConfigurationWindow::~ConfigurationWindow() = default;
 void ConfigurationWindow::Create() {
     RunState& state = program_.State();
     setWindowIcon(program_.Drop().windowIcon());
-    setWindowTitle(program_.Tr("TITLE"));
+    setWindowTitle(program_.Tr("f11tekst0"));
     for (int i = 0; i < tabs_->count(); ++i) {
         tabs_->setTabText(i, program_.Tr(kTabs[i].caption_key));
     }

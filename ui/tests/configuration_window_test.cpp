@@ -104,6 +104,9 @@ TEST_F(ConfigurationWindowTest, AnExplicitTabRequestWinsOverTheRememberedTabForO
 TEST_F(ConfigurationWindowTest, TheWindowKeepsRoomForItsTabsExceptAsTheStrip) {
     Start();
     ConfigurationWindow& window = Window();
+    // Told apart from the drop window in the task bar.
+    EXPECT_EQ(window.windowTitle(), program_->Tr("f11tekst0"));
+    EXPECT_NE(window.windowTitle(), program_->Drop().windowTitle());
     window.show();
     window.resize(120, 90);
     ASSERT_TRUE(WaitFor([&] { return window.width() >= 120; }, std::chrono::seconds(5)));
