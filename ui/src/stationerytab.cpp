@@ -191,7 +191,10 @@ StationeryTab::StationeryTab(Program& program, ConfigurationWindow& window, QWid
             program_.State().Settings().Save(SaveGroup::kG1);
         } catch (const std::exception& error) {
             program_.Ui().ShowError(error.what());
+            return;
         }
+        // Like the saves of the other two tabs: done, the window goes.
+        window_.close();
     });
     QObject::connect(close, &QPushButton::clicked, page_, [this] { window_.close(); });
 
