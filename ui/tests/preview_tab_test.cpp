@@ -235,14 +235,19 @@ TEST_F(PreviewTabTest, InputFilesChosenByHandAreProcessedByStartVerwerking) {
     DoubleClickRow(lb1, -1);
     EXPECT_EQ(boxes_.size(), 1u);
 
+    // As after the set-up icon: the action of the configured steps.
+    program_->Configuration().SetActionCode("4");
     Click("Button2");
     EXPECT_EQ(lb1->count(), 0);
     EXPECT_TRUE(fs::exists(Output("a_output.pdf")));
     EXPECT_TRUE(fs::exists(Output("b_output.pdf")));
     EXPECT_FALSE(fs::exists(Output("c_output.pdf")));
     EXPECT_EQ(Listed().size(), 2u);
-    // Without "direct print" the manual run ends on the Preview tab.
+    // Without "direct print" the manual run ends on the Preview tab, which
+    // shows the first output's first page whatever the action.
     EXPECT_EQ(Find<QTabWidget>("PageControl1")->currentWidget()->objectName(), "TabSheet5");
+    EXPECT_FALSE(Find<QLabel>("Image3")->pixmap().isNull());
+    EXPECT_EQ(Text("Label18"), "1 van 1");
 }
 
 TEST_F(PreviewTabTest, CommandLineFilesArePrintedAfterTheirRunWithDirectPrint) {
