@@ -410,9 +410,13 @@ void DropWindow::ProcessDrops() {
         const bool strip = config.ShrinkWhileProcessing();
         if (strip) config.ShowAsStrip(frameGeometry());
         config.ProcessInputs();
-        if (drop.command_line &&
-            program_.State().Settings().ItemIndex(setting::kDirectPrint) == 1) {
-            config.Preview().PrintAllOutputs();
+        if (drop.command_line && !program_.Run().OutputList().Entries().empty()) {
+            // Files handed over at the start: the first output's first page
+            // waits on the Preview tab, whatever the action.
+            if (drop.action != "0") config.Preview().ShowPage(1);
+            if (program_.State().Settings().ItemIndex(setting::kDirectPrint) == 1) {
+                config.Preview().PrintAllOutputs();
+            }
         }
         if (strip) {
             config.close();
