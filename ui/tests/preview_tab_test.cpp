@@ -200,6 +200,9 @@ TEST_F(PreviewTabTest, ThePreviewFollowsTheWindowsHeightAndNeverGoesBelow350) {
         << window.height();
     EXPECT_EQ(Find("Image3")->size(), QSize(170, 240));
     EXPECT_EQ(Find("LBprt")->height(), 240);
+    // A page is drawn as wide as the frame shows it (A4: 620 pixels at 100),
+    // not smaller and blown up.
+    EXPECT_GE(window.Preview().PreviewSize() * 620 / 100, 170);
     // Other tabs keep any height down to the window's own minimum.
     window.SetActiveTab("TabSheet3");
     window.resize(602, 420);
