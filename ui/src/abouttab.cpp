@@ -274,8 +274,9 @@ void AboutTab::ShowStatistics() {
 }
 
 void AboutTab::ShowUpdateStatus() {
-    page_.findChild<QLabel*>(QStringLiteral("Label69"))
-        ->setText(QString::fromStdString(program_.Desktop().updates->StatusText()));
+    auto* label = page_.findChild<QLabel*>(QStringLiteral("Label69"));
+    label->setText(QString::fromStdString(program_.Desktop().updates->StatusText()));
+    label->show();
 }
 
 void AboutTab::OpenVersionHistory() {

@@ -31,10 +31,12 @@ class AboutTab : public QObject {
     // After a load of the settings: which log boxes show, the statistics,
     // the update status.
     void SettingsLoaded();
+    // The update check's last answer in Label69, which is made visible; the
+    // window's activation calls it, whichever tab shows.
+    void ShowUpdateStatus();
 
   private:
     void ShowStatistics();
-    void ShowUpdateStatus();
     void OpenVersionHistory();
     void CloseVersionHistory();
     void RestoreStartupSettings();

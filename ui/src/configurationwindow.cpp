@@ -111,12 +111,15 @@ ConfigurationWindow::~ConfigurationWindow() = default;
 void ConfigurationWindow::Create() {
     RunState& state = program_.State();
     setWindowIcon(program_.Drop().windowIcon());
-    setWindowTitle(program_.Tr("TITLE"));
+    setWindowTitle(program_.Tr("f11tekst0"));
     for (int i = 0; i < tabs_->count(); ++i) {
         tabs_->setTabText(i, program_.Tr(kTabs[i].caption_key));
     }
-    // Wide enough for every tab caption of the language.
-    resize(std::max(width(), tabs_->tabBar()->sizeHint().width() + 8), height());
+    // Wide enough for every tab caption of the language; no smaller than
+    // that, nor lower than the Preview tab needs, except as the strip.
+    minimum_ = QSize(tabs_->tabBar()->sizeHint().width() + 8, kPreviewMinimumHeight);
+    setMinimumSize(minimum_);
+    resize(std::max(width(), minimum_.width()), height());
 
     state.LoadSettings();
     // A value that does not fit its key is named; the rest of the settings
@@ -164,6 +167,11 @@ void ConfigurationWindow::SetActiveTab(const char* name) {
     }
 }
 
+void ConfigurationWindow::RequestTab(const char* name) {
+    SetActiveTab(name);
+    requested_tab_ = tabs_->indexOf(tabs_->findChild<QWidget*>(QString::fromLatin1(name)));
+}
+
 bool ConfigurationWindow::ShrinkWhileProcessing() const {
     return program_.State().Settings().Checked(setting::kShrinkWhileProcessing);
 }
@@ -189,6 +197,7 @@ void ConfigurationWindow::ShowAsStrip(const QRect& drop_window) {
 void ConfigurationWindow::RestoreFromStrip() {
     if (!strip_) return;
     strip_ = false;
+    setMinimumSize(minimum_);
     setGeometry(before_strip_);
 }
 
@@ -242,6 +251,7 @@ void ConfigurationWindow::resizeEvent(QResizeEvent* event) {
 
 void ConfigurationWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!strip_) fresh_showing_ = true;
     RefreshManualTabs();
     // Showing changes no setting: the stationery tab only shows what is set.
     if (!strip_ && !running_) RefreshStationeryTab();
@@ -252,22 +262,14 @@ void ConfigurationWindow::StartUpdateCheck() {
     // At most once a run, on the web functions' worker: the window stays
     // usable while the site answers, and the answer shows when it comes.
     WebFunctions& web = program_.Web();
-    const bool started = web.StartUpdateCheckIfDue([this](const QString& status) {
-        ShowUpdateStatus(status);
+    web.StartUpdateCheckIfDue([this](const QString&) {
+        if (AboutTab* about = AboutTab::Of(*this)) about->ShowUpdateStatus();
         // A due check also brings the account's newer stationery when the
         // automatic fetch is on; the tab then shows what is on disk now. The
         // chosen pages and page rules stay: a fetch is no new choice.
         program_.Web().StartAutomaticFetch(
             [this](const StationeryDownloadReport&) { RefreshStationeryTab(); });
     });
-    if (!started) ShowUpdateStatus(web.UpdateStatus());
-}
-
-void ConfigurationWindow::ShowUpdateStatus(const QString& status) {
-    if (auto* label = findChild<QLabel*>(QStringLiteral("Label69"))) {
-        label->setText(status);
-        label->setVisible(true);
-    }
 }
 
 void ConfigurationWindow::changeEvent(QEvent* event) {
@@ -276,10 +278,21 @@ void ConfigurationWindow::changeEvent(QEvent* event) {
 }
 
 void ConfigurationWindow::Activate() {
-    if (!strip_) tabs_->setCurrentIndex(remembered_tab_);
+    // The first activation of a showing selects the tab asked for by whoever
+    // showed the window, else the remembered one. Later activations (the
+    // user coming back from another window) leave the tab the user chose.
+    // The strip keeps its own tab and leaves the request for the showing
+    // after it.
+    if (!strip_ && fresh_showing_) {
+        const bool requested = requested_tab_ >= 0 && tabs_->isTabVisible(requested_tab_);
+        tabs_->setCurrentIndex(requested ? requested_tab_ : remembered_tab_);
+        requested_tab_ = -1;
+        fresh_showing_ = false;
+    }
     stationery_->ShowFileNames();
     setAcceptDrops(true);
     if (!strip_ && !running_) RefreshStationeryTab();
+    if (AboutTab* about = AboutTab::Of(*this)) about->ShowUpdateStatus();
 }
 
 void ConfigurationWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -60,10 +60,12 @@ void ApplyAlwaysOnTop(QWidget& drop_window, bool on_top) {
 
 void MatchLoginStart(LoginStart& login_start, bool wanted) {
     // Failures are not told: the setting stays as the user chose, and the
-    // next load tries again.
-    if (wanted && !login_start.Enabled()) {
+    // next load tries again. A wanted entry is always written anew: one in
+    // place may name another copy of the program (a build tree the user has
+    // since replaced by the installed program, or the other way round).
+    if (wanted) {
         login_start.Enable(RunningExecutable());
-    } else if (!wanted && login_start.Enabled()) {
+    } else if (login_start.Enabled()) {
         login_start.Disable();
     }
 }
@@ -78,14 +80,16 @@ void SetUpControlStates(ConfigurationWindow& window, Program& program) {
     for (const char* name : {"CheckBox5", "CheckBox55", "CheckBox555"}) {
         if (auto* box = window.findChild<QCheckBox*>(QString::fromLatin1(name))) {
             BindTick(box, settings, setting::kStartAtLogin);
+            // The user's click, at once; a load of the settings matches the
+            // entry in SettingsLoaded.
+            QObject::connect(box, &QCheckBox::clicked, &window, [&program](bool checked) {
+                MatchLoginStart(*program.Desktop().login_start, checked);
+            });
         }
     }
     // Applied at once, before any save.
     OnSettingChanged(&window, settings, setting::kStayOnTop, [&program, &settings] {
         ApplyAlwaysOnTop(program.Drop(), settings.Checked(setting::kStayOnTop));
-    });
-    OnSettingChanged(&window, settings, setting::kStartAtLogin, [&program, &settings] {
-        MatchLoginStart(*program.Desktop().login_start, settings.Checked(setting::kStartAtLogin));
     });
     OnSettingChanged(&window, settings, setting::kShowManualInput,
                      [&window] { window.RefreshManualTabs(); });

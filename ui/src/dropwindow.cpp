@@ -260,7 +260,7 @@ void DropWindow::keyPressEvent(QKeyEvent* event) {
 
 void DropWindow::OpenConfiguration() {
     ConfigurationWindow& config = program_.Configuration();
-    config.SetActiveTab("TabSheet3");
+    config.RequestTab("TabSheet3");
     if (!program_.Busy()) config.SetActionCode("4");
     program_.Ui().ProcessPendingMessages();
     config.show();
@@ -361,7 +361,7 @@ void DropWindow::FirstStart() {
     settings.SetValue(setting::kSetupStatus, setup_status_->text().toStdString());
     settings.Save(SaveGroup::kG7);
     ConfigurationWindow& config = program_.Configuration();
-    config.SetActiveTab("TabSheet3");
+    config.RequestTab("TabSheet3");
     config.show();
 }
 
@@ -401,7 +401,7 @@ void DropWindow::ProcessDrops() {
         ProcessingRun& run = program_.Run();
         config.SetActionCode(drop.action);
         FillFromDrop(run.Inputs(), drop.paths);
-        if (drop.action == "0") config.SetActiveTab("TabSheet5");
+        if (drop.action == "0") config.RequestTab("TabSheet5");
         if (run.Inputs().Empty()) {
             // Nothing of the drop is an input: nothing starts, nothing to say.
             label1_->setText(sleepmes_);
@@ -411,9 +411,13 @@ void DropWindow::ProcessDrops() {
         const bool strip = config.ShrinkWhileProcessing();
         if (strip) config.ShowAsStrip(frameGeometry());
         config.ProcessInputs();
-        if (drop.command_line &&
-            program_.State().Settings().ItemIndex(setting::kDirectPrint) == 1) {
-            config.Preview().PrintAllOutputs();
+        if (drop.command_line && !program_.Run().OutputList().Entries().empty()) {
+            // Files handed over at the start: the first output's first page
+            // waits on the Preview tab, whatever the action.
+            if (drop.action != "0") config.Preview().ShowPage(1);
+            if (program_.State().Settings().ItemIndex(setting::kDirectPrint) == 1) {
+                config.Preview().PrintAllOutputs();
+            }
         }
         if (strip) {
             config.close();

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "previewtab.h"
 #include "processing/inputlist.h"
 #include "ui/configurationwindow.h"
 #include "ui/program.h"
@@ -161,6 +162,11 @@ void ManualTab::Start() {
     window_.ProcessInputs();
     if (program_.State().Settings().ItemIndex(setting::kDirectPrint) == 0) {
         window_.SetActiveTab("TabSheet5");
+        // The run ends on the Preview tab: with its first page, not an
+        // empty frame (the preview action has shown it already).
+        if (!program_.Run().OutputList().Entries().empty() && program_.Run().ActionCode() != "0") {
+            window_.Preview().ShowPage(1);
+        }
     }
 }
 

@@ -183,7 +183,12 @@ void PreviewTab::FitPicture() {
 }
 
 int PreviewTab::PreviewSize() const {
-    return static_cast<int>(std::lround(image3_->width() / 210.0 * 18.0));
+    // Drawn at the pixels Image3 shows an A4 page with (an A4 page is 620 by
+    // 877 pixels at size 100): a smaller picture blown up to the frame is a
+    // blur. Never below the size of an empty frame.
+    const double scale = std::min(image3_->width() / 620.0, image3_->height() / 877.0) *
+                         image3_->devicePixelRatioF();
+    return std::max(17, static_cast<int>(std::ceil(100.0 * scale)));
 }
 
 void PreviewTab::SetActionCode(const QString& code) { ddw_->setText(code); }

@@ -61,6 +61,8 @@ class PreviewTab : public QObject {
     // The preview file's page `page`, within its pages, in Image3.
     void ShowPage(int page);
     const std::string& PreviewFile() const { return preview_file_; }
+    // The render size (percent of 75 dots per inch) at which an A4 page
+    // fills Image3.
     int PreviewSize() const;
 
   protected:

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -21,6 +20,7 @@
 #include "core/settings.h"
 #include "processing/pagerules.h"
 #include "settingsbinding.h"
+#include "tabwidgets.h"
 #include "ui/configurationwindow.h"
 #include "ui/dropwindow.h"
 #include "ui/program.h"
@@ -114,15 +114,9 @@ StationeryTab::StationeryTab(Program& program, ConfigurationWindow& window, QWid
     choose_stationery = [&program] { return program.Chooser().Choose(); };
     SettingsModel& settings = program_.State().Settings();
 
-    // A window made small scrolls the tab rather than squeezing its controls.
-    auto* outer = new QVBoxLayout(page_);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(page_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    scroll->setWidget(content);
-    outer->addWidget(scroll);
+    // A window made small scrolls the tab rather than squeezing its
+    // controls; the save and close buttons stay in reach below.
+    auto* content = new QWidget(page_);
     auto* layout = new QVBoxLayout(content);
     auto* heading = new QLabel(Tr("Selhuisstijl"), content);
     heading->setObjectName(QStringLiteral("Label3"));
@@ -191,20 +185,23 @@ StationeryTab::StationeryTab(Program& program, ConfigurationWindow& window, QWid
     layout->addStretch();
 
     auto* buttons = new QHBoxLayout();
-    auto* save = new QPushButton(Tr("knpinstops"), content);
+    auto* save = new QPushButton(Tr("knpinstops"), page_);
     save->setObjectName(QStringLiteral("Button16"));
-    auto* close = new QPushButton(Tr("knpsluiten"), content);
+    auto* close = new QPushButton(Tr("knpsluiten"), page_);
     close->setObjectName(QStringLiteral("Button30"));
     buttons->addStretch();
     buttons->addWidget(save);
     buttons->addWidget(close);
-    layout->addLayout(buttons);
+    ScrollingPage(*page_, content, buttons);
     QObject::connect(save, &QPushButton::clicked, page_, [this] {
         try {
             program_.State().Settings().Save(SaveGroup::kG1);
         } catch (const std::exception& error) {
             program_.Ui().ShowError(error.what());
+            return;
         }
+        // Like the saves of the other two tabs: done, the window goes.
+        window_.close();
     });
     QObject::connect(close, &QPushButton::clicked, page_, [this] { window_.close(); });
 

@@ -192,7 +192,7 @@ TEST_F(ControlStates, TheLoadMakesTheStartUpEntryAndTheDropWindowMatchTheSetting
     const Case cases[] = {
         {"an entry removed outside the program comes back", "y", false, true, 1, 0},
         {"an entry left behind goes", "n", true, false, 0, 1},
-        {"an entry in place stays", "y", true, true, 0, 0},
+        {"an entry in place is written anew with this program", "y", true, true, 1, 0},
         {"no entry stays none", "n", false, false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -203,7 +203,10 @@ TEST_F(ControlStates, TheLoadMakesTheStartUpEntryAndTheDropWindowMatchTheSetting
         login_->enabled = c.entry_before;
         Start();
         EXPECT_EQ(login_->enabled, c.entry_after);
-        EXPECT_EQ(static_cast<int>(login_->enabled_programs.size()), c.enables);
+        ASSERT_EQ(static_cast<int>(login_->enabled_programs.size()), c.enables);
+        if (c.enables > 0) {
+            EXPECT_EQ(login_->enabled_programs[0], RunningExecutable());
+        }
         EXPECT_EQ(login_->disables, c.disables);
         EXPECT_TRUE(OnTop(program_->Drop()));
         EXPECT_TRUE(Find<QCheckBox>("CheckBox44")->isChecked());

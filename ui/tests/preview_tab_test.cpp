@@ -200,10 +200,16 @@ TEST_F(PreviewTabTest, ThePreviewFollowsTheWindowsHeightAndNeverGoesBelow350) {
         << window.height();
     EXPECT_EQ(Find("Image3")->size(), QSize(170, 240));
     EXPECT_EQ(Find("LBprt")->height(), 240);
-    // Other tabs keep any height.
+    // A page is drawn as wide as the frame shows it (A4: 620 pixels at 100),
+    // not smaller and blown up.
+    EXPECT_GE(window.Preview().PreviewSize() * 620 / 100, 170);
+    // Other tabs keep any height down to the window's own minimum.
     window.SetActiveTab("TabSheet3");
+    window.resize(602, 420);
+    EXPECT_TRUE(WaitFor([&] { return window.height() == 420; }, std::chrono::seconds(5)));
     window.resize(602, 300);
-    EXPECT_TRUE(WaitFor([&] { return window.height() == 300; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(WaitFor([&] { return window.height() == window.MinimumSize().height(); },
+                        std::chrono::seconds(5)));
     window.close();
 }
 
@@ -232,14 +238,19 @@ TEST_F(PreviewTabTest, InputFilesChosenByHandAreProcessedByStartVerwerking) {
     DoubleClickRow(lb1, -1);
     EXPECT_EQ(boxes_.size(), 1u);
 
+    // As after the set-up icon: the action of the configured steps.
+    program_->Configuration().SetActionCode("4");
     Click("Button2");
     EXPECT_EQ(lb1->count(), 0);
     EXPECT_TRUE(fs::exists(Output("a_output.pdf")));
     EXPECT_TRUE(fs::exists(Output("b_output.pdf")));
     EXPECT_FALSE(fs::exists(Output("c_output.pdf")));
     EXPECT_EQ(Listed().size(), 2u);
-    // Without "direct print" the manual run ends on the Preview tab.
+    // Without "direct print" the manual run ends on the Preview tab, which
+    // shows the first output's first page whatever the action.
     EXPECT_EQ(Find<QTabWidget>("PageControl1")->currentWidget()->objectName(), "TabSheet5");
+    EXPECT_FALSE(Find<QLabel>("Image3")->pixmap().isNull());
+    EXPECT_EQ(Text("Label18"), "1 van 1");
 }
 
 TEST_F(PreviewTabTest, CommandLineFilesArePrintedAfterTheirRunWithDirectPrint) {

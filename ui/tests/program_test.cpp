@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/inifile.h"
+#include "previewtab.h"
 #include "processing/inputlist.h"
 #include "processing/processingrun.h"
 #include "support/window_test_support.h"
@@ -385,6 +386,10 @@ TEST_F(ProgramTest, CommandLineFilesAreProcessedOnceAtTheFirstActivation) {
                fs::exists(folder_.Root() / "in/b_output.pdf") && Idle(*program);
     }));
     EXPECT_EQ(program->Run().Outcomes().size(), 2u);
+    // The first output's first page is in the preview.
+    EXPECT_EQ(program->Configuration().Preview().PreviewFile(),
+              (folder_.Root() / "in/a_output.pdf").string());
+    EXPECT_FALSE(program->Configuration().findChild<QLabel*>("Image3")->pixmap().isNull());
     fs::remove(folder_.Root() / "in/a_output.pdf");
     program->Drop().Activate();
     QApplication::processEvents();

@@ -202,7 +202,9 @@ TEST_F(StationeryTabTest, RangesAreCanonicalOnEnterAndExitAndTheSaveWritesItsGro
 
     Find<QComboBox>("ComboBox3")->setCurrentIndex(0);
     Settings().SetItemIndex(setting::kPrinter, -1);
+    program_->Configuration().show();
     Click("Button16");
+    EXPECT_FALSE(program_->Configuration().isVisible());
     const auto ini = [&](SettingKey key) {
         return IniRead(folder_.SettingsFile(), key.section, key.key, "<absent>");
     };

@@ -49,6 +49,14 @@ class ConfigurationWindow : public QWidget {
     // Tabs by object name: "TabSheet3" (house style), "TabSheet4" (processing
     // settings), "TabSheet6" (about), "TabSheet2" (manual), "TabSheet5" (preview).
     void SetActiveTab(const char* name);
+    // SetActiveTab for a caller that shows the window for a purpose (the
+    // set-up icon's stationery tab, a preview drop's Preview tab): the next
+    // showing keeps that tab instead of the remembered one.
+    void RequestTab(const char* name);
+
+    // The smallest size outside the strip: every tab caption without scroll
+    // arrows, and the height the Preview tab keeps.
+    QSize MinimumSize() const { return minimum_; }
 
     StationeryTab& Stationery() { return *stationery_; }
     ManualTab& Manual() { return *manual_; }
@@ -78,7 +86,6 @@ class ConfigurationWindow : public QWidget {
     void Create();
     void Activate();
     void StartUpdateCheck();
-    void ShowUpdateStatus(const QString& status);
     void TabChanged();
 
     Program& program_;
@@ -91,6 +98,9 @@ class ConfigurationWindow : public QWidget {
     bool running_ = false;
     bool close_pending_ = false;
     int remembered_tab_ = 0;
+    int requested_tab_ = -1;      // none
+    bool fresh_showing_ = false;  // shown, not yet activated since
+    QSize minimum_;
 };
 
 }  // namespace papyrion::ui

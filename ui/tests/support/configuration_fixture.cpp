@@ -18,6 +18,7 @@ Program& ConfigurationTest::Start() {
     options.desktop.browser = browser_;
     options.desktop.login_start = login_;
     options.desktop.printers = printers_;
+    if (updates_) options.desktop.updates = updates_;
     options.desktop.choose_folder = [this](QWidget*, const std::string&, const std::string& title) {
         folder_titles_.push_back(title);
         return chosen_folder_;

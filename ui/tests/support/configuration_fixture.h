@@ -60,6 +60,8 @@ class ConfigurationTest : public ::testing::Test {
     std::shared_ptr<RecordingWebBrowser> browser_ = std::make_shared<RecordingWebBrowser>();
     std::shared_ptr<RecordingLoginStart> login_ = std::make_shared<RecordingLoginStart>();
     std::shared_ptr<FixedPrinters> printers_ = std::make_shared<FixedPrinters>();
+    // The update status the window shows; none puts the program's own in.
+    std::shared_ptr<UpdateService> updates_;
     // The folder chooser's answer; nothing is a cancel.
     std::optional<std::string> chosen_folder_;
     std::vector<std::string> folder_titles_;
