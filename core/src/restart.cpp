@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "platform/childprocess.h"
@@ -10,10 +11,16 @@ namespace papyrion {
 
 namespace fs = std::filesystem;
 
+fs::path ExecutableFromLink(const std::string& link) {
+    constexpr std::string_view kReplaced = " (deleted)";
+    if (link.ends_with(kReplaced)) return link.substr(0, link.size() - kReplaced.size());
+    return link;
+}
+
 fs::path RunningExecutable() {
     std::error_code ec;
     const fs::path path = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : path;
+    return ec ? fs::path() : ExecutableFromLink(path.string());
 }
 
 namespace {

@@ -343,6 +343,15 @@ TEST(Restart, ProgramFolderFindsTheDataBesideOrInShare) {
     }
 }
 
+TEST(RunningExecutable, AProgramReplacedByAnUpgradeIsNamedByItsPath) {
+    EXPECT_EQ(ExecutableFromLink("/usr/bin/papyrion (deleted)"), fs::path("/usr/bin/papyrion"));
+    EXPECT_EQ(ExecutableFromLink("/usr/bin/papyrion"), fs::path("/usr/bin/papyrion"));
+    // Only the kernel's mark at the end goes.
+    EXPECT_EQ(ExecutableFromLink("/opt/a (deleted)/papyrion"),
+              fs::path("/opt/a (deleted)/papyrion"));
+    EXPECT_EQ(RunningExecutable().filename(), "papyrion_core_tests");
+}
+
 TEST(Restart, StartsTheExecutableWithoutArgumentsThenTerminates) {
     TempFolder folder;
     const fs::path script = folder / "papyrion";

@@ -9,6 +9,11 @@ namespace papyrion {
 
 // The file of the running executable (from /proc/self/exe).
 std::filesystem::path RunningExecutable();
+// The executable named by the text of /proc/self/exe. A package upgrade
+// replaces the file while the program runs, and the kernel then adds
+// " (deleted)": the path itself is where the program lives, now its new
+// version, which a restart or the log-in entry must name.
+std::filesystem::path ExecutableFromLink(const std::string& link);
 
 // The program folder: where the shipped data files (Translate.txt,
 // Email_Model.txt, icons/ ...) of a program at `executable` are read from,
