@@ -143,6 +143,15 @@ TEST(FacadeBadInput, DamagedTreesGiveOnePageListEverywhere) {
           {4, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 300] >>"},
           {5, kContent}},
          2},
+        {"two nodes sharing one Kids array",
+         {{1, kCatalog},
+          {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"},
+          {3, "<< /Type /Pages /Parent 2 0 R /Kids 6 0 R /Count 1 >>"},
+          {4, "<< /Type /Pages /Parent 2 0 R /Kids 6 0 R /Count 1 >>"},
+          {5, "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 200 300] /Contents [7 0 R] >>"},
+          {6, "[5 0 R]"},
+          {7, kContent}},
+         2},
         // The engine numbers new objects from 4 on: the dangling kids must
         // not come to mean the pages a merge adds.
         {"kids referring to objects the file lacks",
