@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "pdfengine/pdf_file.h"
 #include "pdfengine/pdfengine.h"
 #include "support/facade_sequences.h"
 #include "support/facade_test_support.h"
@@ -115,6 +116,100 @@ TEST(FacadeBadInput, BrokenPageTreesAndContents) {
         ASSERT_EQ(engine.SaveFile(output.string()), 1);
         EXPECT_EQ(test::QpdfProblems(output), "");
         testing::RunFacadeSequence(test::ReadFile(input));
+    }
+}
+
+// Counting, looking pages up, merging and writing must agree on the pages
+// of a damaged tree: a stamped file with a page missing or doubled would
+// otherwise be reported as a success. A page object listed again stays a
+// page at every place (as qpdf keeps it); a node met again and references
+// to objects the file lacks hold no page.
+TEST(FacadeBadInput, DamagedTreesGiveOnePageListEverywhere) {
+    const char* const kDrawnPage =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents 5 0 R >>";
+    const char* const kContent = "<< /Length 19 >>\nstream\n1 0 0 rg 0 0 9 9 re f\nendstream";
+    const BadTree cases[] = {
+        {"a page listed twice",
+         {{1, kCatalog},
+          {2, "<< /Type /Pages /Kids [3 0 R 4 0 R 3 0 R] /Count 3 >>"},
+          {3, kDrawnPage},
+          {4, kPage},
+          {5, kContent}},
+         3},
+        {"a page listed under a node and again directly",
+         {{1, kCatalog},
+          {2, "<< /Type /Pages /Kids [4 0 R 3 0 R] /Count 2 >>"},
+          {3, "<< /Type /Page /Parent 4 0 R /Contents [5 0 R] >>"},
+          {4, "<< /Type /Pages /Parent 2 0 R /Kids [3 0 R] /Count 1 /MediaBox [0 0 200 300] >>"},
+          {5, kContent}},
+         2},
+        {"two nodes sharing one Kids array",
+         {{1, kCatalog},
+          {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"},
+          {3, "<< /Type /Pages /Parent 2 0 R /Kids 6 0 R /Count 1 >>"},
+          {4, "<< /Type /Pages /Parent 2 0 R /Kids 6 0 R /Count 1 >>"},
+          {5, "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 200 300] /Contents [7 0 R] >>"},
+          {6, "[5 0 R]"},
+          {7, kContent}},
+         2},
+        // The engine numbers new objects from 4 on: the dangling kids must
+        // not come to mean the pages a merge adds.
+        {"kids referring to objects the file lacks",
+         {{1, kCatalog}, {2, "<< /Type /Pages /Kids [3 0 R 5 0 R 6 0 R] /Count 3 >>"}, {3, kPage}},
+         1},
+        {"a node listed twice",
+         {{1, kCatalog},
+          {2, "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>"},
+          {3, "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 1 >>"},
+          {4, "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 200 300] >>"}},
+         1},
+    };
+    TempFolder folder;
+    const auto letterhead =
+        folder.Write("letterhead.pdf", BuildClassicPdf(testing::SimplePageObjects(1)));
+    const auto letter = folder.Write("letter.pdf", BuildClassicPdf(testing::SimplePageObjects(2)));
+    const auto output = folder.Path() / "out.pdf";
+    auto saved_pages = [&](PdfEngine& engine) {
+        EXPECT_EQ(engine.SaveFile(output.string()), 1);
+        PdfFile saved;
+        EXPECT_EQ(saved.OpenFile(output.string()), PdfReadResult::kRead);
+        EXPECT_EQ(test::QpdfProblems(output), "");
+        EXPECT_EQ(test::QpdfPageCount(output), saved.PageCount());
+        return saved.PageCount();
+    };
+    for (const BadTree& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto input = folder.Write("in.pdf", BuildClassicPdf(c.objects));
+        {
+            // As the document: a page is stamped (selected and drawn on) as
+            // often as it is counted, and the saved file holds what was counted.
+            PdfEngine engine;
+            ASSERT_EQ(engine.OpenFile(input.string()), 1);
+            const DocumentId doc = engine.CurrentDocument();
+            ASSERT_EQ(engine.CountPages(), c.pages);
+            ASSERT_EQ(engine.OpenFile(letterhead.string()), 1);
+            const DocumentId paper = engine.CurrentDocument();
+            ASSERT_EQ(engine.UseDocument(doc), 1);
+            ASSERT_EQ(engine.AppendDocument(paper), 1);
+            ASSERT_EQ(engine.CountPages(), c.pages + 1);
+            const CaptureId capture = engine.CapturePageAsForm(c.pages + 1);
+            ASSERT_NE(capture, 0);
+            for (int page = 1; page <= c.pages; ++page) {
+                ASSERT_EQ(engine.UsePage(page), 1);
+                EXPECT_EQ(engine.PlaceCapturedPage(capture, 0, 300, 200, 300), 1);
+            }
+            EXPECT_EQ(saved_pages(engine), c.pages);
+        }
+        {
+            // As the stationery: appending adds every page that was read.
+            PdfEngine engine;
+            ASSERT_EQ(engine.OpenFile(input.string()), 1);
+            const DocumentId paper = engine.CurrentDocument();
+            ASSERT_EQ(engine.OpenFile(letter.string()), 1);
+            ASSERT_EQ(engine.AppendDocument(paper), 1);
+            EXPECT_EQ(engine.CountPages(), 2 + c.pages);
+            EXPECT_EQ(saved_pages(engine), 2 + c.pages);
+        }
     }
 }
 

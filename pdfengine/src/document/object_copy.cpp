@@ -8,10 +8,13 @@ namespace {
 // with a cycle.
 constexpr int kMaxCopyDepth = 300;
 
-TPDFObject* Copy(const TPDFObject& object, TPDFStructure& target, const ReferenceMap& map,
+// Without `map` (a copy within one document) references stay as they are,
+// generation included.
+TPDFObject* Copy(const TPDFObject& object, TPDFStructure& target, const ReferenceMap* map,
                  int depth, bool top) {
     if (!top && object.IsIndirect()) {
-        const int number = map(object.ObjectNumber());
+        if (map == nullptr) return target.MakeReference(object);
+        const int number = (*map)(object.ObjectNumber());
         return number > 0 ? target.MakeReference(number, 0)
                           : static_cast<TPDFObject*>(target.MakeNull());
     }
@@ -28,7 +31,11 @@ TPDFObject* Copy(const TPDFObject& object, TPDFStructure& target, const Referenc
         case ObjectKind::kName:
             return target.MakeName(static_cast<const TPDFName&>(object).Bytes());
         case ObjectKind::kIndRef: {
-            const int number = map(static_cast<const TPDFIndRef&>(object).Number());
+            const auto& reference = static_cast<const TPDFIndRef&>(object);
+            if (map == nullptr) {
+                return target.MakeReference(reference.Number(), reference.RefGeneration());
+            }
+            const int number = (*map)(reference.Number());
             return number > 0 ? target.MakeReference(number, 0)
                               : static_cast<TPDFObject*>(target.MakeNull());
         }
@@ -92,7 +99,11 @@ void Visit(const TPDFObject& object, const std::function<void(int)>& visit, int 
 }  // namespace
 
 TPDFObject* CopyObject(const TPDFObject& object, TPDFStructure& target, const ReferenceMap& map) {
-    return Copy(object, target, map, 0, true);
+    return Copy(object, target, &map, 0, true);
+}
+
+TPDFObject* CopyWithinDocument(const TPDFObject& object, TPDFStructure& structure) {
+    return Copy(object, structure, nullptr, 0, true);
 }
 
 void ForEachReference(const TPDFObject& object, const std::function<void(int)>& visit) {

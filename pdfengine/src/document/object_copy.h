@@ -21,6 +21,11 @@ using ReferenceMap = std::function<int(int source_number)>;
 // parser would ever produce is cut off with null.
 TPDFObject* CopyObject(const TPDFObject& object, TPDFStructure& target, const ReferenceMap& map);
 
+// A deep copy of `object` in the structure of its own document: references
+// (and indirect objects nested inside) stay references to the same objects,
+// with their generation.
+TPDFObject* CopyWithinDocument(const TPDFObject& object, TPDFStructure& structure);
+
 // Calls `visit` with the number of every reference held in `object`,
 // nested arrays and dictionaries included (not following the references).
 void ForEachReference(const TPDFObject& object, const std::function<void(int number)>& visit);

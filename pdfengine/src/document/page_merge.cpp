@@ -121,7 +121,8 @@ void RepairPageTree(TPDFDocument& document, TPDFDictionary& root) {
     TPDFArray* kids = s.MakeArray();
     std::unordered_set<const TPDFDictionary*> listed;
     for (TPDFDictionary* page : CollectPages(document)) {
-        if (!listed.insert(page).second) continue;
+        // The rule reading keeps: a page listed again stays, as a copy.
+        if (!listed.insert(page).second) page = document.CopyOfRepeatedPage(*page, &root);
         if (!page->IsIndirect()) document.RegisterIndirect(*page);
         kids->Append(s.MakeReference(*page));
         if (root.IsIndirect()) {

@@ -109,6 +109,12 @@ class TPDFDocument : public IndirectObjectHost {
     const std::vector<std::string>& Warnings() const { return warnings_; }
     void AddWarning(std::string text);
 
+    // A page object met again in the page tree: a new page object with the
+    // same content, what it inherits and its own content array, listed
+    // under `listing_node` (its "Parent" when that is an object). Reading
+    // settles every such listing; merging keeps to the same rule.
+    TPDFDictionary* CopyOfRepeatedPage(const TPDFDictionary& page, TPDFDictionary* listing_node);
+
   private:
     struct ObjectStreamData {
         bool usable = false;

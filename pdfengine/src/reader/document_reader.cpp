@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "document/object_copy.h"
 #include "document/pdf_document.h"
 #include "object/pdf_keys.h"
 #include "object/pdf_parser.h"
@@ -359,40 +360,124 @@ bool TPDFDocument::IsUnparsedPageLeaf(const TPDFObject* kid) {
                           entry->number, entry->generation);
 }
 
+TPDFDictionary* TPDFDocument::CopyOfRepeatedPage(const TPDFDictionary& page,
+                                                 TPDFDictionary* listing_node) {
+    auto* copy = CopyWithinDocument(page, structure_)->As<TPDFDictionary>();
+    // What the page inherits goes into the copy, so that it looks like the
+    // page it repeats under whatever node lists it.
+    constexpr int kMaxParentSteps = 256;
+    for (std::string_view inherited :
+         {page_key::kResources, page_key::kMediaBox, page_key::kCropBox, page_key::kRotate}) {
+        if (copy->Get(inherited) != nullptr) continue;
+        const TPDFDictionary* node = page.TryDictionary(page_key::kParent);
+        for (int step = 0; node != nullptr && step < kMaxParentSteps; ++step) {
+            if (const TPDFObject* value = node->Get(inherited)) {
+                copy->Set(inherited, CopyWithinDocument(*value, structure_));
+                break;
+            }
+            node = node->TryDictionary(page_key::kParent);
+        }
+    }
+    // Drawing on a page appends to its content array: a shared one would
+    // carry every drawing of one page onto the other.
+    const TPDFObject* contents = page.Get(page_key::kContents);
+    if (contents != nullptr &&
+        (contents->Kind() == ObjectKind::kIndRef || contents->IsIndirect())) {
+        if (const TPDFArray* array = page.TryArray(page_key::kContents)) {
+            copy->Set(page_key::kContents, CopyWithinDocument(*array, structure_));
+        }
+    }
+    if (listing_node != nullptr && listing_node->IsIndirect()) {
+        copy->Set(page_key::kParent, structure_.MakeReference(*listing_node));
+    }
+    RegisterIndirect(*copy);
+    return copy;
+}
+
 void TPDFDocument::RecountPageTree() {
-    // Counts are not trusted: every node gets the number of pages it really
-    // holds. The walk keeps its own stack and enters each node once, so deep
-    // or looping trees end. Pages are told from nodes by their text where
-    // they have not been parsed yet, so only the nodes are parsed.
+    // The page list is settled here, once, so that counting, looking pages
+    // up, merging and writing all see the same pages: a page is every
+    // listing of a page dictionary in "Kids", in order. A page object listed
+    // again is kept at every place, each further place getting a copy of
+    // it (as qpdf does), so that no two places share one page object. A
+    // node met again (a loop or a node listed twice) and kids that are no
+    // dictionary (missing objects, streams, numbers) are left out of the
+    // tree: they hold no page, and a dangling reference must not come to
+    // mean an object added later. Every node then gets the number of pages
+    // it really holds as its "Count".
+    //
+    // The walk keeps its own stack and enters each node once, so deep or
+    // looping trees end. Pages are told from nodes by their text where they
+    // have not been parsed yet, so only the nodes are parsed.
     TPDFDictionary* catalog = Catalog();
     TPDFDictionary* root = catalog != nullptr ? catalog->TryDictionary(page_key::kPages) : nullptr;
     if (root == nullptr) return;
     struct Frame {
         TPDFDictionary* node;
+        TPDFArray* kids;
         std::size_t next_kid;
         std::int64_t pages;
     };
+    std::unordered_set<const TPDFArray*> walked_arrays;
+    // A node sharing its "Kids" array with a node already entered gets an
+    // array of its own: the changes below must stay with one listing.
+    auto own_kids = [&](TPDFDictionary& node) -> TPDFArray* {
+        TPDFArray* kids = node.TryArray(page_key::kKids);
+        if (kids == nullptr || walked_arrays.insert(kids).second) return kids;
+        auto* copy = CopyWithinDocument(*kids, structure_)->As<TPDFArray>();
+        node.Set(page_key::kKids, copy);
+        walked_arrays.insert(copy);
+        return copy;
+    };
+    auto is_node = [](const TPDFDictionary& dictionary) {
+        return dictionary.HasName(key::kType, name::kPages) ||
+               dictionary.TryArray(page_key::kKids) != nullptr;
+    };
     std::unordered_set<const TPDFDictionary*> entered{root};
-    std::vector<Frame> stack{{root, 0, 0}};
+    std::unordered_set<int> listed_pages;
+    std::vector<Frame> stack{{root, own_kids(*root), 0, 0}};
     bool changed = false;
+    int left_out = 0;
+    int repeated = 0;
     while (!stack.empty()) {
         Frame& frame = stack.back();
-        const TPDFArray* kids = frame.node->TryArray(page_key::kKids);
+        TPDFArray* kids = frame.kids;
         if (kids != nullptr && frame.next_kid < kids->Size()) {
-            if (IsUnparsedPageLeaf(kids->At(frame.next_kid))) {
+            const std::size_t index = frame.next_kid;
+            TPDFObject* item = kids->At(index);
+            if (IsUnparsedPageLeaf(item) &&
+                listed_pages.insert(item->As<TPDFIndRef>()->Number()).second) {
                 ++frame.next_kid;
                 ++frame.pages;
                 continue;
             }
-            TPDFObject* kid = kids->Resolve(frame.next_kid++);
+            TPDFObject* kid = kids->Resolve(index);
             auto* dictionary = kid != nullptr ? kid->As<TPDFDictionary>() : nullptr;
-            if (dictionary == nullptr) continue;
-            if (!dictionary->HasName(key::kType, name::kPages) &&
-                dictionary->TryArray(page_key::kKids) == nullptr) {
-                ++frame.pages;
-            } else if (entered.insert(dictionary).second) {
-                stack.push_back({dictionary, 0, 0});
+            if (dictionary == nullptr || (is_node(*dictionary) && entered.count(dictionary) != 0)) {
+                kids->RemoveAt(index);
+                ++left_out;
+                continue;
             }
+            ++frame.next_kid;
+            // A dictionary held in "Kids" itself becomes an object of its
+            // own: pages and nodes are found through references.
+            if (!dictionary->IsIndirect()) {
+                RegisterIndirect(*dictionary);
+                kids->Replace(index, structure_.MakeReference(*dictionary));
+            }
+            if (is_node(*dictionary)) {
+                entered.insert(dictionary);
+                TPDFArray* below = own_kids(*dictionary);
+                stack.push_back({dictionary, below, 0, 0});
+                continue;
+            }
+            if (!listed_pages.insert(dictionary->ObjectNumber()).second) {
+                TPDFDictionary* copy = CopyOfRepeatedPage(*dictionary, frame.node);
+                listed_pages.insert(copy->ObjectNumber());
+                kids->Replace(index, structure_.MakeReference(*copy));
+                ++repeated;
+            }
+            ++frame.pages;
             continue;
         }
         const Frame done = frame;
@@ -403,6 +488,14 @@ void TPDFDocument::RecountPageTree() {
             changed = true;
         }
         if (!stack.empty()) stack.back().pages += done.pages;
+    }
+    if (left_out > 0) {
+        AddWarning("page tree: kids that are neither a page nor a new node left out (" +
+                   std::to_string(left_out) + ")");
+    }
+    if (repeated > 0) {
+        AddWarning("page tree: pages listed more than once kept, each further listing as a copy (" +
+                   std::to_string(repeated) + ")");
     }
     if (changed) AddWarning("page counts corrected to the pages the page tree holds");
 }
