@@ -10,6 +10,7 @@
 #include "support/facade_sequences.h"
 #include "support/facade_test_support.h"
 #include "support/pdf_fixtures.h"
+#include "testsupport/program.h"
 
 namespace papyrion::pdf {
 namespace {
@@ -226,6 +227,41 @@ TEST(FacadeBadInput, WrongIdsChangeNothing) {
     EXPECT_EQ(engine.PlaceCapturedPage(0, 0, 1e308 * 10, 10, 10), 0);
     EXPECT_EQ(engine.CurrentDocument(), only);
     EXPECT_EQ(engine.CountPages(), 1);
+}
+
+// Two pages of a sound file may share one content array. What is drawn on
+// one of them stays on that page: the drawing gets an array of its own.
+TEST(FacadeBadInput, PagesSharingAContentArrayAreStampedApart) {
+    const char* const kShared =
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents 5 0 R >>";
+    TempFolder folder;
+    const auto input = folder.Write(
+        "in.pdf",
+        BuildClassicPdf({{1, kCatalog},
+                         {2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>"},
+                         {3, kShared},
+                         {4, kShared},
+                         {5, "[6 0 R]"},
+                         {6, "<< /Length 19 >>\nstream\n1 0 0 rg 0 0 9 9 re f\nendstream"}}));
+    const auto output = folder.Path() / "out.pdf";
+    PdfEngine engine;
+    ASSERT_EQ(engine.OpenFile(input.string()), 1);
+    ASSERT_EQ(engine.UsePage(1), 1);
+    engine.PlaceText(10, 10, "first only");
+    ASSERT_EQ(engine.SaveFile(output.string()), 1);
+    EXPECT_EQ(test::QpdfProblems(output), "");
+    // Each page on its own, its streams uncompressed: the text is drawn on
+    // the first only.
+    const auto page_alone = [&](const char* number) {
+        const auto single = folder.Path() / (std::string("page") + number + ".pdf");
+        const test::ProgramResult split =
+            test::RunProgram({"qpdf", "--qdf", "--object-streams=disable", output.string(),
+                              "--pages", output.string(), number, "--", single.string()});
+        EXPECT_EQ(split.exit_code, 0) << split.err;
+        return test::ReadFile(single);
+    };
+    EXPECT_NE(page_alone("1").find("(first only)"), std::string::npos);
+    EXPECT_EQ(page_alone("2").find("(first only)"), std::string::npos);
 }
 
 }  // namespace

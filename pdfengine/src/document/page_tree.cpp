@@ -207,12 +207,21 @@ bool TPDFPageTree::SelectPage(int number) {
         page->Set(page_key::kContents, array);
     } else if (contents->Kind() == ObjectKind::kIndRef || contents->IsIndirect()) {
         TPDFObject* target = ResolveObject(contents);
-        array = target != nullptr ? target->As<TPDFArray>() : nullptr;
-        if (array == nullptr) {
-            array = s.MakeArray();
+        const TPDFArray* shared = target != nullptr ? target->As<TPDFArray>() : nullptr;
+        array = s.MakeArray();
+        if (shared == nullptr) {
             array->Append(contents->IsIndirect() ? s.MakeReference(*contents) : contents);
-            page->Set(page_key::kContents, array);
+        } else {
+            // An array of its own object may serve other pages too: what is
+            // drawn here goes into a copy that only this page holds.
+            for (std::size_t i = 0; i < shared->Size(); ++i) {
+                TPDFObject* element = shared->Resolve(i);
+                array->Append(element != nullptr && element->IsIndirect()
+                                  ? s.MakeReference(*element)
+                                  : shared->At(i));
+            }
         }
+        page->Set(page_key::kContents, array);
     } else {
         array = contents->As<TPDFArray>();
         if (array == nullptr) {
