@@ -12,6 +12,7 @@
 
 #include "previewtab.h"
 #include "processing/inputlist.h"
+#include "tabwidgets.h"
 #include "ui/configurationwindow.h"
 #include "ui/program.h"
 
@@ -19,19 +20,6 @@ namespace papyrion::ui {
 namespace {
 
 constexpr std::size_t kDialogLimit = 100;
-
-// A list whose double-click is the list's, wherever it lands.
-class InputListWidget : public QListWidget {
-  public:
-    using QListWidget::QListWidget;
-    std::function<void()> on_double_click;
-
-  protected:
-    void mouseDoubleClickEvent(QMouseEvent* event) override {
-        QListWidget::mouseDoubleClickEvent(event);
-        if (on_double_click) on_double_click();
-    }
-};
 
 }  // namespace
 
@@ -55,7 +43,7 @@ ManualTab::ManualTab(Program& program, ConfigurationWindow& window, QWidget* pag
     auto* list_label = new QLabel(Tr("Invoerbest"), page);
     list_label->setObjectName(QStringLiteral("Label29"));
     layout->addWidget(list_label);
-    auto* list = new InputListWidget(page);
+    auto* list = new DoubleClickList(page);
     lb1_ = list;
     lb1_->setObjectName(QStringLiteral("LB1"));
     lb1_->setToolTip(Tr("F1hint01"));

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tabwidgets.h"
 #include "ui/program.h"
 
 namespace papyrion::ui {
@@ -26,19 +27,6 @@ bool IsFile(const std::string& path) {
 
 QString Q(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
 std::string S(const QString& text) { return QFile::encodeName(text).toStdString(); }
-
-// The output list; a double-click anywhere in it picks the preview file.
-class OutputListWidget : public QListWidget {
-  public:
-    using QListWidget::QListWidget;
-    std::function<void()> on_double_click;
-
-  protected:
-    void mouseDoubleClickEvent(QMouseEvent* event) override {
-        QListWidget::mouseDoubleClickEvent(event);
-        if (on_double_click) on_double_click();
-    }
-};
 
 constexpr int kMargin = 8;
 
@@ -72,7 +60,7 @@ PreviewTab::PreviewTab(Program& program, QWidget* page, std::string page_folder)
       program_(program),
       page_(page),
       page_files_(program.Ui(), std::move(page_folder), program.State().TempFiles()) {
-    auto* list = new OutputListWidget(page_);
+    auto* list = new DoubleClickList(page_);
     lbprt_ = list;
     lbprt_->setObjectName(QStringLiteral("LBprt"));
     lbprt_->setToolTip(Tr("LBprthint"));

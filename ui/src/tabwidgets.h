@@ -5,12 +5,29 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStringList>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace papyrion::ui {
+
+// A list whose double-click is the list's, wherever it lands (also on
+// empty space below the lines).
+class DoubleClickList : public QListWidget {
+  public:
+    using QListWidget::QListWidget;
+    std::function<void()> on_double_click;
+
+  protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        QListWidget::mouseDoubleClickEvent(event);
+        if (on_double_click) on_double_click();
+    }
+};
 
 template <typename Control>
 Control* Named(Control* control, const char* name) {
