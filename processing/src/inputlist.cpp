@@ -25,6 +25,8 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
+std::span<const std::string_view> AcceptedInputEndings() { return kAcceptedEndings; }
+
 bool IsAcceptedInput(std::string_view path) {
     return std::any_of(kAcceptedEndings.begin(), kAcceptedEndings.end(),
                        [path](std::string_view ending) { return EndsWithNoCase(path, ending); });

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/text.h"
 #include "previewtab.h"
 #include "processing/inputlist.h"
 #include "tabwidgets.h"
@@ -105,8 +106,16 @@ void ManualTab::ChooseInputs(std::string_view title_key) {
     FileRequest request;
     request.title = Tr(title_key).toStdString();
     request.folder = QFile::encodeName(QDir::currentPath()).toStdString();
+    // Besides the PDF and Word filters, one for every kind a run takes:
+    // otherwise an .odt or .xlsx could only be typed in.
+    std::string every_kind;
+    for (std::string_view ending : AcceptedInputEndings()) {
+        const std::string upper(ending);
+        every_kind += " *." + LowerCaseAscii(upper) + " *." + upper;
+    }
     request.filters = {Tr("filterpdf").toStdString() + " (*.pdf *.PDF)",
-                       Tr("filterdoc").toStdString() + " (*.doc *.DOC)"};
+                       Tr("filterdoc").toStdString() + " (*.doc *.DOC)",
+                       Tr("filteralle").toStdString() + " (" + every_kind.substr(1) + ")"};
     request.multiple = true;
     std::vector<std::string> chosen = program_.Ui().ChooseFiles(request);
     if (chosen.size() > kDialogLimit) chosen.resize(kDialogLimit);

@@ -227,6 +227,13 @@ TEST_F(PreviewTabTest, InputFilesChosenByHandAreProcessedByStartVerwerking) {
     Click("Button7");
     EXPECT_EQ(dialog_titles_[0], "Selecteer de invoerbestanden");
     EXPECT_EQ(dialog_titles_[2], "Selecteer meer invoerbestanden");
+    // PDF first, then Word, then every kind a run takes (an .odt or .xlsx
+    // need not be typed in).
+    ASSERT_EQ(dialog_filters_[0].size(), 3u);
+    EXPECT_NE(dialog_filters_[0][0].find("(*.pdf *.PDF)"), std::string::npos);
+    EXPECT_NE(dialog_filters_[0][2].find("(*.pdf *.PDF *.doc *.DOC *.docx"), std::string::npos);
+    EXPECT_NE(dialog_filters_[0][2].find("*.odt *.ODT"), std::string::npos);
+    EXPECT_NE(dialog_filters_[0][2].find("*.xlsb *.XLSB"), std::string::npos);
     EXPECT_EQ(lb1->count(), 3);
     EXPECT_EQ(Text("nib"), "3");
 

@@ -122,7 +122,7 @@ inline constexpr std::string_view kWindowTexts[] = {
     "Select_More_input", "weetuzeker", "weetuzeker01", "uwbriefpap", "uwvolgpap", "aangemaaktbest",
     "aangemaaktpag",
     // configuration window: file dialogs and the output list's commands
-    "filterpdf", "filterdoc", "LBprthint", "prvremove", "prvdelete", "prvdelask",
+    "filterpdf", "filterdoc", "filteralle", "LBprthint", "prvremove", "prvdelete", "prvdelask",
     // drop window
     "TITLE", "momes1", "momes2", "momes3", "momes4", "momes5", "momes6", "momes7", "newvermsg",
     "KNPSTARTPROC", "voeresu", "sleephier", "sleepmes", "MARGOLTUIT",

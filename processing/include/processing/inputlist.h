@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -20,6 +21,8 @@ inline constexpr std::size_t kDropLimit = 9999;
 // The endings a dropped file must have (upper-cased path), without a dot:
 // "MYPDF" is accepted as well as "a.pdf".
 bool IsAcceptedInput(std::string_view path);
+// Those endings, in upper case.
+std::span<const std::string_view> AcceptedInputEndings();
 
 // An accepted path that is not a directory. A folder is never an input
 // file, whatever its name ends with: taken as a file it would only be

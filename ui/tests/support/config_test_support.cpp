@@ -57,6 +57,7 @@ Program& ConfigWindowTest::Start(const std::string& settings) {
     program_ = std::make_unique<Program>(std::move(options));
     program_->Ui().SetFileDialogHandler([this](const FileRequest& request) {
         dialog_titles_.push_back(request.title);
+        dialog_filters_.push_back(request.filters);
         if (dialog_answers_.empty()) return std::vector<std::string>{};
         std::vector<std::string> answer = dialog_answers_.front();
         dialog_answers_.erase(dialog_answers_.begin());

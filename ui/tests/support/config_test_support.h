@@ -64,6 +64,7 @@ class ConfigWindowTest : public ::testing::Test {
     // What the next file dialogs answer, one entry a dialog; none: cancelled.
     std::vector<std::vector<std::string>> dialog_answers_;
     std::vector<std::string> dialog_titles_;
+    std::vector<std::vector<std::string>> dialog_filters_;
 };
 
 }  // namespace papyrion::ui::testing
