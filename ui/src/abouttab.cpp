@@ -319,11 +319,7 @@ void AboutTab::RestoreStartupSettings() {
     } catch (const std::exception& error) {
         program_.Ui().ShowError(error.what());
     }
-    if (const auto& problems = state.Settings().LoadProblems(); !problems.empty()) {
-        std::string text;
-        for (const SettingProblem& problem : problems) text += problem.Message() + "\n";
-        program_.Ui().ShowError(text);
-    }
+    window_.ShowSettingProblems();
     ui::SettingsLoaded(window_, program_);
     window_.RefreshStationeryTab();
 }

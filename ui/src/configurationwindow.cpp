@@ -122,13 +122,7 @@ void ConfigurationWindow::Create() {
     resize(std::max(width(), minimum_.width()), height());
 
     state.LoadSettings();
-    // A value that does not fit its key is named; the rest of the settings
-    // were read all the same, and the saves leave that key as the file has it.
-    if (const auto& problems = state.Settings().LoadProblems(); !problems.empty()) {
-        std::string text;
-        for (const SettingProblem& problem : problems) text += problem.Message() + "\n";
-        program_.Ui().ShowError(text);
-    }
+    ShowSettingProblems();
     SettingsModel& settings = state.Settings();
 
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -154,6 +148,16 @@ RunDisplay ConfigurationWindow::Display() {
         preview_->SetOutputCount(caption);
     };
     return display;
+}
+
+void ConfigurationWindow::ShowSettingProblems() {
+    // A value that does not fit its key is named; the rest of the settings
+    // were read all the same, and the saves leave that key as the file has it.
+    const auto& problems = program_.State().Settings().LoadProblems();
+    if (problems.empty()) return;
+    std::string text;
+    for (const SettingProblem& problem : problems) text += problem.Message() + "\n";
+    program_.Ui().ShowError(text);
 }
 
 void ConfigurationWindow::SetActionCode(const std::string& code) {

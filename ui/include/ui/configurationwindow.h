@@ -43,6 +43,8 @@ class ConfigurationWindow : public QWidget {
     // Shows the manual tabs ("Hand bediening", "Preview") with their captions
     // while CheckBox6 is ticked, hides them with empty captions otherwise.
     void RefreshManualTabs();
+    // Names every setting the last load could not read, in one error box.
+    void ShowSettingProblems();
     // The stationery tab's counts, navigators, thumbnails and page files.
     void RefreshStationeryTab();
 
