@@ -75,5 +75,29 @@ TEST(PdfFile, SavingReplacesTheTargetWholeOrNotAtAll) {
     EXPECT_FALSE(empty.SaveToFile(folder.Path() / "never.pdf"));
 }
 
+TEST(PdfFile, AMappedFileThatShrinksWhileOpenGivesNoCrashAndNoSave) {
+    // Large files are mapped, not copied. Cutting one short while it is open
+    // makes the system raise SIGBUS on the lost pages; the engine must not
+    // die of it, nor save what it then reads as a sound document.
+    test::TempFolder folder;
+    auto objects = testing::SimplePageObjects(3);
+    objects[4].body = "<< /Type /Page /Parent 2 0 R /PieceInfo 6 0 R >>";
+    objects.push_back({6, "(" + std::string(512 * 1024, 'x') + ")"});
+    const auto source = folder.Write("shrinking.pdf", testing::BuildClassicPdf(objects));
+    PdfFile file;
+    ASSERT_EQ(file.OpenFile(source), PdfReadResult::kRead);
+    std::filesystem::resize_file(source, 4096);
+    EXPECT_FALSE(file.SaveToFile(folder.Path() / "out.pdf"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "out.pdf"));
+    // Reading the cut file now is an ordinary damaged file, and documents
+    // read afterwards are not held to what happened to another one.
+    PdfFile cut;
+    cut.OpenFile(source);
+    PdfFile later;
+    ASSERT_EQ(later.OpenBytes(testing::BuildClassicPdf(testing::SimplePageObjects(2))),
+              PdfReadResult::kRead);
+    EXPECT_TRUE(later.SaveToFile(folder.Path() / "later.pdf"));
+}
+
 }  // namespace
 }  // namespace papyrion::pdf

@@ -143,6 +143,7 @@ void CompletePageForCapture(TPDFDictionary& page, TPDFStructure& s) {
 }
 
 bool MergeDocument(EngineDocument& destination, EngineDocument& source) {
+    destination.Document().WatchSourceFilesOf(source.Document());
     TPDFDocument& d = destination.Document();
     TPDFDocument& s = source.Document();
     TPDFDictionary* d_catalog = d.Catalog();
@@ -281,6 +282,7 @@ bool MergeDocument(EngineDocument& destination, EngineDocument& source) {
 
 bool CopyListedPages(EngineDocument& destination, EngineDocument& source,
                      const std::vector<int>& pages) {
+    destination.Document().WatchSourceFilesOf(source.Document());
     if (pages.empty()) return false;
     TPDFDocument& d = destination.Document();
     TPDFDocument& s = source.Document();

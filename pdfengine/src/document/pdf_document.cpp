@@ -5,12 +5,15 @@
 #include <ctime>
 
 #include "crypto/primitives.h"
+#include "document/mapped_file_guard.h"
 #include "object/pdf_keys.h"
 #include "reader/stream_decoding.h"
 
 namespace papyrion::pdf {
 
-TPDFDocument::TPDFDocument() : structure_(this) { trailer_ = structure_.MakeDictionary(); }
+TPDFDocument::TPDFDocument() : structure_(this), pages_lost_before_(MappedPagesLost()) {
+    trailer_ = structure_.MakeDictionary();
+}
 
 TPDFDocument::~TPDFDocument() = default;
 
@@ -26,10 +29,17 @@ void TPDFDocument::Clear() {
     load_depth_ = 0;
     claimed_numbers_ = 0;
     warnings_.clear();
-    bytes_.clear();
+    store_ = ByteStore();
+    bytes_ = {};
     version_.clear();
     structure_.Clear();
     trailer_ = structure_.MakeDictionary();
+}
+
+bool TPDFDocument::SourceFileChanged() const { return MappedPagesLost() != pages_lost_before_; }
+
+void TPDFDocument::WatchSourceFilesOf(const TPDFDocument& source) {
+    pages_lost_before_ = std::min(pages_lost_before_, source.pages_lost_before_);
 }
 
 void TPDFDocument::AddWarning(std::string text) {

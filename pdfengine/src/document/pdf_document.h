@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "crypto/security_handler.h"
+#include "document/file_bytes.h"
 #include "object/pdf_objects.h"
 #include "object/pdf_structure.h"
 #include "reader/xref_reader.h"
@@ -56,6 +57,7 @@ class TPDFDocument : public IndirectObjectHost {
 
     // Reads a whole file held in `bytes` (kept for the document's life).
     // Never throws; on a result other than kRead the document is empty.
+    ReadResult Read(ByteStore bytes, std::string_view password);
     ReadResult Read(std::string bytes, std::string_view password);
     // Writes the whole document with one classic cross-reference table.
     // False when anything failed; `out` then holds what was written so far.
@@ -70,7 +72,7 @@ class TPDFDocument : public IndirectObjectHost {
     void SetVersion(std::string version) { version_ = std::move(version); }
     const std::string& FileName() const { return file_name_; }
     void SetFileName(std::string name) { file_name_ = std::move(name); }
-    const std::string& FileBytes() const { return bytes_; }
+    std::string_view FileBytes() const { return bytes_; }
 
     // Never null: an empty dictionary before reading.
     TPDFDictionary& Trailer() { return *trailer_; }
@@ -108,6 +110,13 @@ class TPDFDocument : public IndirectObjectHost {
     // Recoverable damage found while reading, one English line each.
     const std::vector<std::string>& Warnings() const { return warnings_; }
     void AddWarning(std::string text);
+
+    // Whether a file this document was read from, or took objects from,
+    // lost pages while it was mapped (it shrank or its storage failed): what
+    // was read since then may be zeros, so nothing read may be written as
+    // sound. Taking objects from `source` makes its files count too.
+    bool SourceFileChanged() const;
+    void WatchSourceFilesOf(const TPDFDocument& source);
 
     // A page object met again in the page tree: a new page object with the
     // same content, what it inherits and its own content array, listed
@@ -148,7 +157,8 @@ class TPDFDocument : public IndirectObjectHost {
     void RebuildIndex();
 
     TPDFStructure structure_;
-    std::string bytes_;
+    ByteStore store_;
+    std::string_view bytes_;  // store_'s bytes
     std::string version_;
     std::string file_name_;
     TPDFDictionary* trailer_ = nullptr;
@@ -166,6 +176,8 @@ class TPDFDocument : public IndirectObjectHost {
     // The file's "Size" when read (bounded): numbers below it are the file's.
     int claimed_numbers_ = 0;
     std::vector<std::string> warnings_;
+    // MappedPagesLost() when the earliest file behind this document was read.
+    std::uint64_t pages_lost_before_ = 0;
 };
 
 }  // namespace papyrion::pdf

@@ -37,23 +37,32 @@ PdfFile PdfFile::NewDocument() {
     return file;
 }
 
-PdfReadResult PdfFile::OpenBytes(std::string bytes, std::string_view password) {
-    auto document = std::make_unique<TPDFDocument>();
-    ReadResult result = document->Read(std::move(bytes), password);
+namespace {
+
+PdfReadResult ReadInto(std::unique_ptr<TPDFDocument>& document, ByteStore bytes,
+                       std::string_view password) {
+    auto read = std::make_unique<TPDFDocument>();
+    ReadResult result = read->Read(std::move(bytes), password);
     if (result != ReadResult::kRead) {
         return result == ReadResult::kPasswordRejected ? PdfReadResult::kPasswordRejected
                                                        : PdfReadResult::kNotReadable;
     }
-    document_ = std::move(document);
+    document = std::move(read);
     return PdfReadResult::kRead;
+}
+
+}  // namespace
+
+PdfReadResult PdfFile::OpenBytes(std::string bytes, std::string_view password) {
+    return ReadInto(document_, ByteStore(std::move(bytes)), password);
 }
 
 PdfReadResult PdfFile::OpenFile(const std::filesystem::path& path, std::string_view password) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return PdfReadResult::kFileError;
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes)) return PdfReadResult::kFileError;
-    PdfReadResult result = OpenBytes(std::move(bytes), password);
+    ByteStore bytes;
+    if (!bytes.ReadFile(path)) return PdfReadResult::kFileError;
+    PdfReadResult result = ReadInto(document_, std::move(bytes), password);
     if (result == PdfReadResult::kRead) document_->SetFileName(path.string());
     return result;
 }

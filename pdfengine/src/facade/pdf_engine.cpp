@@ -154,7 +154,7 @@ struct PdfEngine::State {
     }
 
     // Reads bytes into a new registered document; sets 401/404 on failure.
-    bool OpenBytes(std::string bytes, const std::string& password, std::string file_name) {
+    bool OpenBytes(ByteStore bytes, const std::string& password, std::string file_name) {
         auto document = std::make_unique<EngineDocument>();
         ReadResult result = ReadResult::kNotReadable;
         try {
@@ -219,8 +219,8 @@ int PdfEngine::OpenFile(const std::string& file_name, const std::string& passwor
     try {
         std::error_code error;
         if (!std::filesystem::is_regular_file(file_name, error)) return 0;
-        std::string bytes;
-        if (!ReadFileBytes(file_name, bytes)) return 0;
+        ByteStore bytes;
+        if (!bytes.ReadFile(file_name)) return 0;
         state_->last_error = kErrorNone;
         return state_->OpenBytes(std::move(bytes), password, file_name) ? 1 : 0;
     } catch (...) {
@@ -487,7 +487,8 @@ int PdfEngine::ExtractPageList(const std::string& page_list) {
             return 0;
         }
         std::string bytes;
-        bool read = state_->Serialise(work, bytes) && state_->OpenBytes(std::move(bytes), {}, {});
+        bool read = state_->Serialise(work, bytes) &&
+                    state_->OpenBytes(ByteStore(std::move(bytes)), {}, {});
         if (!read) UseDocument(source_id);
         state_->Close(work_id);
         return read ? 1 : 0;
@@ -568,11 +569,11 @@ ImageId PdfEngine::LoadImageFile(const std::string& file_name, int index) {
     try {
         std::error_code error;
         if (!std::filesystem::is_regular_file(file_name, error)) return 0;
-        std::string bytes;
-        if (!ReadFileBytes(file_name, bytes)) return 0;
+        ByteStore bytes;
+        if (!bytes.ReadFile(file_name)) return 0;
         // A bitmap file holds one image.
         if (index > 0) return 0;
-        std::optional<BitmapImage> bitmap = DecodeBmp(bytes);
+        std::optional<BitmapImage> bitmap = DecodeBmp(bytes.View());
         if (!bitmap) return 0;
         TPDFDocument& d = state_->Document().Document();
         TPDFStream* stream = MakeImageStream(d.Structure(), *bitmap);

@@ -100,6 +100,13 @@ int PdfEngine::RenderPageFile(int dpi, int page_number, int format, const std::s
         const RenderFileResult result =
             WritePageImageFile(*SelectedDocumentModel(), request, file_name, error,
                                SelectedDocumentModel()->FileBytes());
+        if (result == RenderFileResult::kWritten && SelectedDocumentModel()->SourceFileChanged()) {
+            // Drawn from zeros where the file lost pages: no picture is better.
+            std::error_code ignored;
+            std::filesystem::remove(file_name, ignored);
+            state.result_text = "the file changed while it was read";
+            return static_cast<int>(RenderFileResult::kFailed);
+        }
         state.result_text = error;
         return static_cast<int>(result);
     }

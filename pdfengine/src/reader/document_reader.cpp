@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "document/mapped_file_guard.h"
 #include "document/object_copy.h"
 #include "document/pdf_document.h"
 #include "object/pdf_keys.h"
@@ -77,17 +78,29 @@ CryptMethod MethodOfFilter(const TPDFDictionary& encrypt, std::string_view filte
 }  // namespace
 
 ReadResult TPDFDocument::Read(std::string bytes, std::string_view password) {
+    return Read(ByteStore(std::move(bytes)), password);
+}
+
+ReadResult TPDFDocument::Read(ByteStore bytes, std::string_view password) {
+    pages_lost_before_ = MappedPagesLost();
     std::optional<ReadResult> first_result;
     bool scan_anyway = false;
     bool junk_cut = false;
     for (;;) {
         Clear();
-        bytes_ = std::move(bytes);
+        store_ = std::move(bytes);
+        bytes_ = store_.View();
         // Junk before the header is cut off before anything is rebuilt: the
         // offsets are then usually right again.
-        const bool junk = !junk_cut && bytes_.find(kHeader, 1) != std::string::npos &&
-                          bytes_.rfind(kHeader, 0) != 0;
+        const std::size_t header = bytes_.find(kHeader, 1);
+        const bool junk =
+            !junk_cut && header != std::string_view::npos && bytes_.rfind(kHeader, 0) != 0;
         ReadResult result = ReadOnce(password, scan_anyway, !junk);
+        if (result == ReadResult::kRead && SourceFileChanged()) {
+            AddWarning("the file changed while it was read");
+            Clear();
+            return ReadResult::kNotReadable;
+        }
         if (result == ReadResult::kRead) {
             if (junk_cut) AddWarning("junk before the header cut off");
             return result;
@@ -95,21 +108,19 @@ ReadResult TPDFDocument::Read(std::string bytes, std::string_view password) {
         if (result == ReadResult::kNotReadable && !rebuilt_ && !scan_anyway && !junk) {
             // The table verified but led to no page tree: rebuild it from the file.
             scan_anyway = true;
-            bytes = std::move(bytes_);
+            bytes = std::move(store_);
             continue;
         }
-        if (!junk_cut) {
-            std::size_t header = bytes_.find(kHeader, 1);
-            if (header != std::string::npos) {
-                // Junk before the header shifts every offset; try again without
-                // it. Shifted offsets can also cut the encryption dictionary
-                // short and look like a wrong password, so that case retries too.
-                first_result = result;
-                bytes = bytes_.substr(header);
-                junk_cut = true;
-                scan_anyway = false;
-                continue;
-            }
+        if (!junk_cut && header != std::string_view::npos) {
+            // Junk before the header shifts every offset; try again without
+            // it. Shifted offsets can also cut the encryption dictionary
+            // short and look like a wrong password, so that case retries too.
+            first_result = result;
+            bytes = std::move(store_);
+            bytes.DropFront(header);
+            junk_cut = true;
+            scan_anyway = false;
+            continue;
         }
         Clear();
         // A refused password stays the answer unless the retry read the file.
@@ -119,7 +130,7 @@ ReadResult TPDFDocument::Read(std::string bytes, std::string_view password) {
 }
 
 bool TPDFDocument::ReadHeader() {
-    std::string_view window = std::string_view(bytes_).substr(0, kHeaderWindow);
+    std::string_view window = bytes_.substr(0, kHeaderWindow);
     std::size_t version_start = std::string_view::npos;
     std::size_t header = window.find(kHeader);
     if (header != std::string_view::npos) {
@@ -136,7 +147,7 @@ bool TPDFDocument::ReadHeader() {
            ((bytes_[end] >= '0' && bytes_[end] <= '9') || bytes_[end] == '.')) {
         ++end;
     }
-    std::string version = bytes_.substr(version_start, end - version_start);
+    std::string version(bytes_.substr(version_start, end - version_start));
     if (!IsVersionNumber(version)) return false;
     version_ = version;
     return true;
@@ -243,7 +254,7 @@ TPDFDictionary* TPDFDocument::TrailerFromScan(const ScannedObjects& scan) {
         while (at < bytes_.size() && IsPdfWhitespace(bytes_[at])) ++at;
         if (bytes_.compare(at, 2, "<<") != 0) continue;
         ++tried;
-        TPDFParser parser(structure_, std::string_view(bytes_).substr(*it, kParseWindow));
+        TPDFParser parser(structure_, bytes_.substr(*it, kParseWindow));
         TPDFObject* object = parser.ParseObject();
         auto* dictionary = object != nullptr ? object->As<TPDFDictionary>() : nullptr;
         if (dictionary != nullptr && dictionary->Contains(trailer_key::kRoot)) return dictionary;
@@ -256,7 +267,7 @@ TPDFDictionary* TPDFDocument::TrailerFromScan(const ScannedObjects& scan) {
     for (const XrefEntry& entry : by_offset) {
         if (tried >= kMaxTrailerCandidates) break;
         auto at = static_cast<std::size_t>(entry.field2);
-        std::string_view text = std::string_view(bytes_).substr(at, kParseWindow);
+        std::string_view text = bytes_.substr(at, kParseWindow);
         if (text.substr(0, kLookWindow).find("/XRef") == std::string_view::npos) continue;
         ++tried;
         TPDFParser parser(structure_, text);
@@ -281,7 +292,7 @@ void TPDFDocument::AddObjectStreamContents() {
     std::vector<const TPDFIndObj*> streams;
     for (const auto& object : objects_) {
         if (object->in_object_stream) continue;
-        std::string_view text = std::string_view(bytes_).substr(object->offset, object->length);
+        std::string_view text = bytes_.substr(object->offset, object->length);
         if (text.substr(0, kLookWindow).find("/ObjStm") != std::string_view::npos) {
             streams.push_back(object.get());
         }
@@ -321,7 +332,7 @@ bool TPDFDocument::UseCatalogFoundByType() {
     const TPDFIndObj* found_entry = nullptr;
     for (const auto& object : objects_) {
         if (!object->in_object_stream) {
-            std::string_view text = std::string_view(bytes_).substr(object->offset, object->length);
+            std::string_view text = bytes_.substr(object->offset, object->length);
             if (text.substr(0, kLookWindow).find("/Catalog") == std::string_view::npos) continue;
         } else {
             const ObjectStreamData* data = ObjectStream(object->stream_number);
@@ -356,8 +367,8 @@ bool TPDFDocument::IsUnparsedPageLeaf(const TPDFObject* kid) {
         entry->generation != reference->RefGeneration() || entry->offset > bytes_.size()) {
         return false;
     }
-    return IsPageLeafText(std::string_view(bytes_).substr(entry->offset, entry->length),
-                          entry->number, entry->generation);
+    return IsPageLeafText(bytes_.substr(entry->offset, entry->length), entry->number,
+                          entry->generation);
 }
 
 TPDFDictionary* TPDFDocument::CopyOfRepeatedPage(const TPDFDictionary& page,
@@ -577,7 +588,7 @@ ReadResult TPDFDocument::OpenEncryption(std::string_view password) {
 }
 
 void TPDFDocument::RemoveLinearisation() {
-    std::string_view window = std::string_view(bytes_).substr(0, kHeaderWindow);
+    std::string_view window = bytes_.substr(0, kHeaderWindow);
     if (window.find("/Linearized") == std::string_view::npos) return;
     std::size_t obj = window.find(" obj");
     if (obj == std::string_view::npos) return;

@@ -116,7 +116,7 @@ std::optional<std::int64_t> TPDFDocument::StreamLength(const TPDFDictionary& dic
 }
 
 TPDFObject* TPDFDocument::ParseFromFile(const TPDFIndObj& entry) {
-    std::string_view text = std::string_view(bytes_).substr(entry.offset, entry.length);
+    std::string_view text = bytes_.substr(entry.offset, entry.length);
     std::size_t pos = 0;
     while (pos < text.size() && !(text[pos] >= '0' && text[pos] <= '9') && text[pos] != '.') ++pos;
     TPDFParser parser(structure_, text, pos);

@@ -1,6 +1,5 @@
 #include "reader/page_leaf_scan.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +27,16 @@ bool ReadUnsigned(std::string_view text, std::size_t& pos, std::int64_t& value) 
     return pos > start && (pos >= text.size() || IsPdfWhitespace(text[pos]));
 }
 
+// How often `c` occurs in `text`, counted up to `limit`.
+std::ptrdiff_t CountUpTo(std::string_view text, char c, std::ptrdiff_t limit) {
+    std::ptrdiff_t count = 0;
+    for (std::size_t at = text.find(c); at != std::string_view::npos && count < limit;
+         at = text.find(c, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 }  // namespace
 
 bool IsPageLeafText(std::string_view text, int number, int generation) {
@@ -52,9 +61,9 @@ bool IsPageLeafText(std::string_view text, int number, int generation) {
     for (std::string_view word : {"Kids", "Pages", "#", "stream"}) {
         if (body.find(word) != std::string_view::npos) return false;
     }
-    const std::ptrdiff_t brackets =
-        std::count(body.begin(), body.end(), '[') + std::count(body.begin(), body.end(), '<');
-    return brackets < kMaxBrackets;
+    // A page holds a few brackets: counted by search, not byte by byte.
+    const std::ptrdiff_t square = CountUpTo(body, '[', kMaxBrackets);
+    return square + CountUpTo(body, '<', kMaxBrackets - square) < kMaxBrackets;
 }
 
 }  // namespace papyrion::pdf

@@ -50,6 +50,29 @@ std::optional<std::int64_t> ReadDigits(std::string_view bytes, std::size_t& pos)
     return value;
 }
 
+// An entry in the form nearly every writer uses, "oooooooooo ggggg n":
+// read at fixed places, as a table holds one per object. False where the
+// entry looks any other way; the general reading then takes it.
+bool ReadStandardEntry(std::string_view bytes, std::size_t pos, std::int64_t& offset,
+                       std::int64_t& generation, char& kind) {
+    if (pos > bytes.size() || bytes.size() - pos < 18) return false;
+    const char* entry = bytes.data() + pos;
+    auto digits = [&](std::size_t from, std::size_t count, std::int64_t& value) {
+        value = 0;
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (!IsDigit(entry[i])) return false;
+            value = value * 10 + (entry[i] - '0');
+        }
+        return true;
+    };
+    if (entry[10] != ' ' || entry[16] != ' ' || (entry[17] != 'n' && entry[17] != 'f') ||
+        !digits(0, 10, offset) || !digits(11, 5, generation)) {
+        return false;
+    }
+    kind = entry[17];
+    return true;
+}
+
 void SkipBlanks(std::string_view bytes, std::size_t& pos) {
     while (pos < bytes.size() && (bytes[pos] == ' ' || bytes[pos] == '\t')) ++pos;
 }
@@ -200,8 +223,21 @@ class CrossReferenceCollector {
             auto count = ReadDigits(bytes_, p);
             if (!first || !count) break;
             pos = p;
+            // One bit per number the subsection names, made room for at once.
+            if (*first >= 0 && *count >= 0 && *first + *count <= kMaxObjectNumber + 1 &&
+                seen_.size() < static_cast<std::size_t>(*first + *count)) {
+                seen_.resize(static_cast<std::size_t>(*first + *count));
+            }
             for (std::int64_t i = 0; i < *count; ++i) {
                 SkipLineBreaksAndBlanks(bytes_, pos);
+                std::int64_t standard_offset = 0;
+                std::int64_t standard_generation = 0;
+                char kind = 0;
+                if (ReadStandardEntry(bytes_, pos, standard_offset, standard_generation, kind)) {
+                    if (kind == 'n') Record(*first + i, standard_offset, standard_generation, 'n');
+                    pos += 18;
+                    continue;
+                }
                 std::size_t q = pos;
                 auto offset = ReadDigits(bytes_, q);
                 SkipBlanks(bytes_, q);

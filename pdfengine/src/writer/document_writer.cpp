@@ -161,6 +161,10 @@ bool TPDFDocument::Write(std::ostream& out) {
         output.Write(PdfText(*trailer_));
         output.Write("startxref\n" + std::to_string(table) + "\n%%EOF\n");
         out.flush();
+        if (SourceFileChanged()) {
+            AddWarning("a file the document was read from changed while it was used");
+            return false;
+        }
         return static_cast<bool>(out);
     } catch (const std::exception& error) {
         AddWarning(std::string("writing failed: ") + error.what());
