@@ -91,7 +91,8 @@ void UnguardMapping(const char* begin) {
     if (begin == nullptr) return;
     const std::lock_guard lock(g_slots);
     for (Watched& watched : g_watched) {
-        if (watched.begin.load(std::memory_order_relaxed) != reinterpret_cast<std::uintptr_t>(begin))
+        if (watched.begin.load(std::memory_order_relaxed) !=
+            reinterpret_cast<std::uintptr_t>(begin))
             continue;
         watched.begin.store(0, std::memory_order_release);
         watched.end.store(0, std::memory_order_relaxed);

@@ -92,9 +92,12 @@ ReadResult TPDFDocument::Read(ByteStore bytes, std::string_view password) {
         bytes_ = store_.View();
         // Junk before the header is cut off before anything is rebuilt: the
         // offsets are then usually right again.
-        const std::size_t header = bytes_.find(kHeader, 1);
-        const bool junk =
-            !junk_cut && header != std::string_view::npos && bytes_.rfind(kHeader, 0) != 0;
+        // A file that starts with its header is not searched for another
+        // one unless it cannot be read: the search would touch every byte.
+        const bool starts_with_header = bytes_.substr(0, kHeader.size()) == kHeader;
+        const std::size_t header =
+            starts_with_header ? std::string_view::npos : bytes_.find(kHeader, 1);
+        const bool junk = !junk_cut && header != std::string_view::npos;
         ReadResult result = ReadOnce(password, scan_anyway, !junk);
         if (result == ReadResult::kRead && SourceFileChanged()) {
             AddWarning("the file changed while it was read");
@@ -111,13 +114,15 @@ ReadResult TPDFDocument::Read(ByteStore bytes, std::string_view password) {
             bytes = std::move(store_);
             continue;
         }
-        if (!junk_cut && header != std::string_view::npos) {
+        const std::size_t later_header =
+            junk_cut || !starts_with_header ? header : bytes_.find(kHeader, 1);
+        if (!junk_cut && later_header != std::string_view::npos) {
             // Junk before the header shifts every offset; try again without
             // it. Shifted offsets can also cut the encryption dictionary
             // short and look like a wrong password, so that case retries too.
             first_result = result;
             bytes = std::move(store_);
-            bytes.DropFront(header);
+            bytes.DropFront(later_header);
             junk_cut = true;
             scan_anyway = false;
             continue;
