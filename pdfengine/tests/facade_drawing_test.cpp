@@ -151,7 +151,7 @@ TEST(FacadeDrawing, SampleOverlayContentAndLook) {
     EXPECT_EQ(QpdfProblems(output), "");
 
     SavedDocument saved(output);
-    const std::string data = saved.ContentStreams(*saved.Pages().at(0)).back()->Data();
+    const std::string data(saved.ContentStreams(*saved.Pages().at(0)).back()->Data());
     const std::string font = "TessaronF[0-9a-f]{8}";
     const std::regex expected("0 Tr\n/" + font +
                               " 12 Tf\n0 0 0 rg\n100 Tz\n0 Ts\n0 Tw 0 Tc\nBT\n1 0 0 1 85 650 Tm\n"

@@ -26,7 +26,7 @@ std::string PacketOf(SavedDocument& saved) {
     EXPECT_TRUE(metadata->Dictionary().HasName("Type", "Metadata"));
     EXPECT_TRUE(metadata->Dictionary().HasName("Subtype", "XML"));
     EXPECT_EQ(metadata->Dictionary().Get("Filter"), nullptr);
-    return metadata->Data();
+    return std::string(metadata->Data());
 }
 
 pugi::xml_node Description(const pugi::xml_document& xml, const char* property) {

@@ -87,7 +87,7 @@ TEST(FacadeStamping, LayerPageHoldsExactlyTheFiveLines) {
             ASSERT_EQ(contents.size(), 1u);
             EXPECT_TRUE(contents[0]->Dictionary().HasName("LC", "tKRW"));
             EXPECT_EQ(contents[0]->Dictionary().Get("Filter"), nullptr);
-            const std::string& data = contents[0]->Data();
+            const std::string data(contents[0]->Data());
             std::smatch name;
             ASSERT_TRUE(std::regex_search(data, name, kFormName)) << data;
             EXPECT_EQ(data, "q\n" + std::string(c.first_matrix) + "\n0.1 0 0 0.1 0 0 cm\n/" +
@@ -129,7 +129,7 @@ TEST(FacadeStamping, SecondStationeryOnAPageAddsABlankAndFiveLines) {
     ASSERT_EQ(engine.PlaceCapturedPage(caps[1], 0, 792, 612, 792), 1);
     ASSERT_EQ(engine.SaveFile(output.string()), 1);
     SavedDocument saved(output);
-    const std::string data = saved.ContentStreams(*saved.Pages()[0]).back()->Data();
+    const std::string data(saved.ContentStreams(*saved.Pages()[0]).back()->Data());
     const std::regex two(
         "q\n10 0 0 10 0 0 cm\n0\\.1 0 0 0\\.1 0 0 cm\n/TessaronXO[0-9a-f]{8} Do\nQ\n"
         " q\n10 0 0 10 0 0 cm\n0\\.1 0 0 0\\.1 0 0 cm\n/TessaronXO[0-9a-f]{8} Do\nQ\n");
@@ -609,7 +609,7 @@ TEST(FacadeCapture, FormDataAndBoxOfUnusualPages) {
         EXPECT_EQ(saved.Decoded(*form), c.form_text);
         EXPECT_EQ(saved.Text(*form->Dictionary().Get("BBox")), c.bbox);
         // The box is normalised for the placement: 612 x 792 fills the page.
-        const std::string data = saved.ContentStreams(*saved.Pages().at(0)).back()->Data();
+        const std::string data(saved.ContentStreams(*saved.Pages().at(0)).back()->Data());
         if (std::string(c.media_box) == "[612 792 0 0]") {
             EXPECT_NE(data.find("q\n10 0 0 10 0 0 cm\n"), std::string::npos) << data;
         }

@@ -62,7 +62,7 @@ TPDFObject* Copy(const TPDFObject& object, TPDFStructure& target, const Referenc
             if (!top) return target.MakeNull();
             auto* dictionary =
                 Copy(stream.Dictionary(), target, map, depth + 1, true)->As<TPDFDictionary>();
-            return target.MakeStream(stream.Data(), dictionary);
+            return target.MakeStream(std::string(stream.Data()), dictionary);
         }
     }
     return target.MakeNull();

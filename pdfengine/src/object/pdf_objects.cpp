@@ -150,7 +150,13 @@ bool TPDFDictionary::Remove(std::string_view key) {
 }
 
 void TPDFStream::SetData(std::string data) {
-    data_ = std::move(data);
+    owned_ = std::move(data);
+    SetDataInPlace(owned_);
+}
+
+void TPDFStream::SetDataInPlace(std::string_view data) {
+    if (data.data() != owned_.data()) owned_ = std::string();
+    data_ = data;
     dictionary_->Set(key::kLength, Structure().MakeNumeric(static_cast<double>(data_.size())));
 }
 

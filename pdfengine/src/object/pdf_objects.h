@@ -216,17 +216,22 @@ class TPDFDictionary : public TPDFObject {
 class TPDFStream : public TPDFObject {
   public:
     static constexpr ObjectKind kKind = ObjectKind::kStream;
-    TPDFStream(TPDFStructure& s, TPDFDictionary& dictionary, std::string data)
-        : TPDFObject(s, kKind), dictionary_(&dictionary), data_(std::move(data)) {}
+    TPDFStream(TPDFStructure& s, TPDFDictionary& dictionary)
+        : TPDFObject(s, kKind), dictionary_(&dictionary) {}
 
     TPDFDictionary& Dictionary() const { return *dictionary_; }
-    const std::string& Data() const { return data_; }
+    // The stored (still encoded) data.
+    std::string_view Data() const { return data_; }
     // Replaces the stored data and keeps "Length" in step with it.
     void SetData(std::string data);
+    // Data that stays where it was read, in bytes that outlive the stream
+    // (a document's file bytes): a read stream is not copied until changed.
+    void SetDataInPlace(std::string_view data);
 
   private:
     TPDFDictionary* dictionary_;
-    std::string data_;
+    std::string owned_;
+    std::string_view data_;
 };
 
 // Follows a reference (chains of references too, up to a small bound);

@@ -36,8 +36,14 @@ TPDFArray* TPDFStructure::MakeArray() { return Make<TPDFArray>(); }
 TPDFDictionary* TPDFStructure::MakeDictionary() { return Make<TPDFDictionary>(); }
 TPDFStream* TPDFStructure::MakeStream(std::string data, TPDFDictionary* dictionary) {
     if (dictionary == nullptr) dictionary = MakeDictionary();
-    TPDFStream* stream = Make<TPDFStream>(*dictionary, std::string());
+    TPDFStream* stream = Make<TPDFStream>(*dictionary);
     stream->SetData(std::move(data));
+    return stream;
+}
+TPDFStream* TPDFStructure::MakeStreamInPlace(std::string_view data, TPDFDictionary* dictionary) {
+    if (dictionary == nullptr) dictionary = MakeDictionary();
+    TPDFStream* stream = Make<TPDFStream>(*dictionary);
+    stream->SetDataInPlace(data);
     return stream;
 }
 TPDFIndRef* TPDFStructure::MakeReference(int number, int generation) {

@@ -51,6 +51,9 @@ class TPDFStructure {
     TPDFDictionary* MakeDictionary();
     // A stream on a new dictionary when none is given.
     TPDFStream* MakeStream(std::string data, TPDFDictionary* dictionary = nullptr);
+    // A stream over bytes that outlive the structure's objects (see
+    // TPDFStream::SetDataInPlace).
+    TPDFStream* MakeStreamInPlace(std::string_view data, TPDFDictionary* dictionary);
     TPDFIndRef* MakeReference(int number, int generation);
     TPDFIndRef* MakeReference(const TPDFObject& indirect);
     TPDFNull* MakeNull();

@@ -171,7 +171,8 @@ TPDFObject* TPDFDocument::ParseFromFile(const TPDFIndObj& entry) {
     if (length && *length != static_cast<std::int64_t>(end - start)) {
         AddWarning("object " + std::to_string(entry.number) + ": stream length repaired");
     }
-    return structure_.MakeStream(std::string(text.substr(start, end - start)), dictionary);
+    // The data stays in the file's bytes, which live as long as the document.
+    return structure_.MakeStreamInPlace(text.substr(start, end - start), dictionary);
 }
 
 const TPDFDocument::ObjectStreamData* TPDFDocument::ObjectStream(int number) {

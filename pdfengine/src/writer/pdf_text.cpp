@@ -159,17 +159,17 @@ class TextWriter {
     }
 
     void WriteStream(const TPDFStream& stream, int depth) {
-        const std::string* data = &stream.Data();
+        std::string_view data = stream.Data();
         std::string transformed;
         if (options_.transform != nullptr) {
-            transformed = (*options_.transform)(*data, true);
-            data = &transformed;
+            transformed = (*options_.transform)(data, true);
+            data = transformed;
         }
         // The written "Length" is always the length of the bytes written.
-        std::string length = std::to_string(data->size());
+        std::string length = std::to_string(data.size());
         WriteDictionary(stream.Dictionary(), depth, &length);
         out_ += "stream\n";
-        out_ += *data;
+        out_ += data;
         out_ += "\nendstream";
     }
 
