@@ -1,5 +1,4 @@
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <climits>
 #include <memory>
@@ -61,7 +60,6 @@ std::string RunCipher(const EVP_CIPHER* cipher, std::string_view key, std::strin
 
 }  // namespace
 
-std::string Md5(std::string_view data) { return Digest(EVP_md5(), data); }
 std::string Sha256(std::string_view data) { return Digest(EVP_sha256(), data); }
 std::string Sha384(std::string_view data) { return Digest(EVP_sha384(), data); }
 std::string Sha512(std::string_view data) { return Digest(EVP_sha512(), data); }
@@ -82,15 +80,6 @@ std::string AesCbcDecrypt(std::string_view key, std::string_view iv, std::string
 std::string AesEcbDecryptBlock(std::string_view key, std::string_view block) {
     if (key.size() != 32 || block.size() != 16) return {};
     return RunCipher(EVP_aes_256_ecb(), key, {}, block, false, false);
-}
-
-std::string RandomBytes(std::size_t count) {
-    std::string out(count, '\0');
-    if (count > INT_MAX ||
-        RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(count)) != 1) {
-        return {};
-    }
-    return out;
 }
 
 }  // namespace papyrion::pdf::crypto

@@ -1,7 +1,9 @@
 #pragma once
-// The cryptographic building blocks of the security handler. Digests and AES
-// come from OpenSSL's libcrypto; RC4 is small enough to keep here. None of
-// these throws.
+// The cryptographic building blocks of the security handler. MD5, RC4 and
+// the random bytes are the engine's own: every program uses MD5 (a new
+// document's "ID", resource names) and must not pay for initialising
+// OpenSSL's provider machinery for it. SHA-2 and AES come from OpenSSL's
+// libcrypto. None of these throws.
 
 #include <cstddef>
 #include <string>
@@ -28,7 +30,7 @@ std::string AesCbcDecrypt(std::string_view key, std::string_view iv, std::string
 // One AES block in ECB mode (for "Perms").
 std::string AesEcbDecryptBlock(std::string_view key, std::string_view block);
 
-// Bytes from the system's random source. Empty when it fails.
+// Bytes from the kernel's random source (getrandom). Empty when it fails.
 std::string RandomBytes(std::size_t count);
 
 }  // namespace papyrion::pdf::crypto
