@@ -1,9 +1,11 @@
 #pragma once
 // The cryptographic building blocks of the security handler. MD5, RC4 and
 // the random bytes are the engine's own: every program uses MD5 (a new
-// document's "ID", resource names) and must not pay for initialising
-// OpenSSL's provider machinery for it. SHA-2 and AES come from OpenSSL's
-// libcrypto. None of these throws.
+// document's "ID", resource names) and must not pay for loading and
+// initialising OpenSSL for it. SHA-2 and AES come from OpenSSL's libcrypto
+// through the crypto module (native/native_backend.h), loaded the first time
+// an AES-encrypted file needs them; when it cannot be loaded they give an
+// empty result, as for any other failure. None of these throws.
 
 #include <cstddef>
 #include <string>
@@ -12,6 +14,11 @@
 namespace papyrion::pdf::crypto {
 
 std::string Md5(std::string_view data);
+
+// Whether SHA-2 and AES below can work: the crypto module loads. When it
+// cannot, `error` says why.
+bool Sha2AndAesAvailable(std::string& error);
+
 std::string Sha256(std::string_view data);
 std::string Sha384(std::string_view data);
 std::string Sha512(std::string_view data);

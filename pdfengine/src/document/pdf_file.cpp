@@ -15,6 +15,7 @@ namespace papyrion::pdf {
 int OpenErrorCode(PdfReadResult result) {
     switch (result) {
         case PdfReadResult::kNotReadable:
+        case PdfReadResult::kCipherUnavailable:
             return kErrorFileNotReadable;
         case PdfReadResult::kPasswordRejected:
             return kErrorWrongPassword;
@@ -40,9 +41,15 @@ PdfFile PdfFile::NewDocument() {
 PdfReadResult PdfFile::OpenBytes(std::string bytes, std::string_view password) {
     auto document = std::make_unique<TPDFDocument>();
     ReadResult result = document->Read(std::move(bytes), password);
-    if (result != ReadResult::kRead) {
-        return result == ReadResult::kPasswordRejected ? PdfReadResult::kPasswordRejected
-                                                       : PdfReadResult::kNotReadable;
+    switch (result) {
+        case ReadResult::kRead:
+            break;
+        case ReadResult::kPasswordRejected:
+            return PdfReadResult::kPasswordRejected;
+        case ReadResult::kCipherUnavailable:
+            return PdfReadResult::kCipherUnavailable;
+        case ReadResult::kNotReadable:
+            return PdfReadResult::kNotReadable;
     }
     document_ = std::move(document);
     return PdfReadResult::kRead;
