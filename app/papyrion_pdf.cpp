@@ -95,6 +95,11 @@ bool Open(PdfFile& file, const std::string& path, const std::string& password) {
         case PdfReadResult::kFileError:
             reason = "cannot read the file";
             break;
+        case PdfReadResult::kCipherUnavailable:
+            reason =
+                "encrypted with AES, and the module libpapyrion-pdf-crypto.so that decrypts it "
+                "cannot be loaded";
+            break;
     }
     std::cerr << "papyrion-pdf: " << path << ": " << reason;
     if (int code = papyrion::pdf::OpenErrorCode(result)) std::cerr << " (error " << code << ")";

@@ -10,9 +10,9 @@ if(TARGET papyrion)
   list(PREPEND PAPYRION_PROGRAMS papyrion)
 endif()
 install(TARGETS ${PAPYRION_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The engine's rendering and printing modules, loaded on first use from
-# ../lib/papyrion beside the programs.
-install(TARGETS pdfengine_render pdfengine_print LIBRARY DESTINATION lib/papyrion)
+# The engine's rendering, printing and crypto modules, loaded on first use
+# from ../lib/papyrion beside the programs.
+install(TARGETS pdfengine_render pdfengine_print pdfengine_crypto LIBRARY DESTINATION lib/papyrion)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/papyrion)
 
 set(PAPYRION_GENERATED ${PROJECT_BINARY_DIR}/install)

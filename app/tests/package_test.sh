@@ -48,7 +48,8 @@ for file in bin/papyrion bin/papyrion-cli bin/papyrion-pdf \
   share/applications/papyrion.desktop share/icons/hicolor/scalable/apps/papyrion.svg \
   share/man/man1/papyrion.1.gz share/man/man1/papyrion-cli.1.gz share/man/man1/papyrion-pdf.1.gz \
   lib/systemd/user/papyrion-watch@.service \
-  lib/papyrion/libpapyrion-pdf-render.so lib/papyrion/libpapyrion-pdf-print.so; do
+  lib/papyrion/libpapyrion-pdf-render.so lib/papyrion/libpapyrion-pdf-print.so \
+  lib/papyrion/libpapyrion-pdf-crypto.so; do
   [[ -f $usr/$file ]] || fail "the package lacks /usr/$file"
 done
 for size in 16 24 32 48 64 128 256; do

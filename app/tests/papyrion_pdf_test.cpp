@@ -52,9 +52,10 @@ TEST_F(PapyrionPdf, InfoPrintsPagesSizeAndVersion) {
     EXPECT_NE(run.out.find("version: 1.4\n"), std::string::npos) << run.out;
 }
 
-// Counting pages needs neither the renderer nor the printing system: they
-// are loaded on first use only, and a page count never uses them. The
-// dynamic loader names every library it loads when asked to.
+// Counting pages needs neither the renderer, the printing system nor
+// OpenSSL: they are loaded on first use only, and a page count of a file
+// without AES never uses them. The dynamic loader names every library it
+// loads when asked to.
 TEST_F(PapyrionPdf, InfoLoadsNoRenderingOrPrintingLibrary) {
     papyrion::test::ProgramOptions options;
     options.environment = {"LD_DEBUG=files"};
@@ -62,7 +63,7 @@ TEST_F(PapyrionPdf, InfoLoadsNoRenderingOrPrintingLibrary) {
         {std::string(PAPYRION_BIN_DIR) + "/papyrion-pdf", "info", blank_.string()}, options);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     ASSERT_NE(run.err.find("libz.so"), std::string::npos) << "the loader reports nothing";
-    for (const char* library : {"libpoppler", "libcups", "libpapyrion-pdf-"}) {
+    for (const char* library : {"libpoppler", "libcups", "libcrypto", "libpapyrion-pdf-"}) {
         EXPECT_EQ(run.err.find(library), std::string::npos) << library;
     }
 }
@@ -124,6 +125,38 @@ TEST_F(PapyrionPdf, PasswordOpensEncryptedFiles) {
     ProgramResult opened = Papyrion({"info", locked, "--password", "secret"});
     EXPECT_EQ(opened.exit_code, 0) << opened.err;
     EXPECT_NE(opened.out.find("pages: 1\n"), std::string::npos) << opened.out;
+    EXPECT_NE(opened.out.find("encrypted: yes\n"), std::string::npos) << opened.out;
+}
+
+// Installed without its crypto module, the program still opens RC4 files
+// (MD5 and RC4 are its own) and says of an AES file what is missing rather
+// than calling the password wrong.
+TEST_F(PapyrionPdf, AesFileWithoutTheCryptoModuleNamesTheModule) {
+    const fs::path alone = folder_ / "alone";
+    fs::create_directories(alone);
+    fs::copy_file(fs::path(PAPYRION_BIN_DIR) / "papyrion-pdf", alone / "papyrion-pdf");
+    const fs::path aes = folder_ / "aes.pdf";
+    const fs::path rc4 = folder_ / "rc4.pdf";
+    for (auto [file, options] :
+         {std::pair{aes, Arguments{"256"}}, std::pair{rc4, Arguments{"128", "--use-aes=n"}}}) {
+        Arguments arguments{"qpdf", "--allow-weak-crypto", "--encrypt", "secret", "owner"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {"--", blank_, file});
+        const ProgramResult made = papyrion::test::RunProgram(arguments);
+        ASSERT_EQ(made.exit_code, 0) << made.err;
+    }
+    const std::string program = (alone / "papyrion-pdf").string();
+
+    const ProgramResult refused =
+        papyrion::test::RunProgram({program, "info", aes.string(), "--password", "secret"});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find(aes.string()), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("libpapyrion-pdf-crypto.so"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find("404"), std::string::npos) << refused.err;
+
+    const ProgramResult opened =
+        papyrion::test::RunProgram({program, "info", rc4.string(), "--password", "secret"});
+    EXPECT_EQ(opened.exit_code, 0) << opened.err;
     EXPECT_NE(opened.out.find("encrypted: yes\n"), std::string::npos) << opened.out;
 }
 

@@ -1,6 +1,6 @@
 // The native modules' entry points: the tables the engine calls through.
-// Each module is built from this file with PAPYRION_RENDER_MODULE or
-// PAPYRION_PRINT_MODULE and its own sources.
+// Each module is built from this file with PAPYRION_RENDER_MODULE,
+// PAPYRION_PRINT_MODULE or PAPYRION_CRYPTO_MODULE and its own sources.
 
 #include "native_module.h"
 
@@ -24,6 +24,16 @@ papyrion_pdf_print_backend() {
                                       CupsCloseQueue,
                                       CupsSheet,
                                       CupsSubmit};
+    return &backend;
+}
+#endif
+
+#if defined(PAPYRION_CRYPTO_MODULE)
+extern "C" __attribute__((visibility("default"))) const papyrion::pdf::CryptoBackend*
+papyrion_pdf_crypto_backend() {
+    using namespace papyrion::pdf;
+    static const CryptoBackend backend{kNativeBackendVersion, OpenSslSha2, OpenSslAesCbcEncrypt,
+                                       OpenSslAesCbcDecrypt, OpenSslAesEcbDecryptBlock};
     return &backend;
 }
 #endif

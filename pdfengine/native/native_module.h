@@ -1,5 +1,5 @@
 #pragma once
-// The functions of the native modules (poppler, CUPS), put into the
+// The functions of the native modules (poppler, CUPS, OpenSSL), put into the
 // engine's tables by native_backend.cpp.
 
 #include "native/native_backend.h"
@@ -18,5 +18,11 @@ void CupsCloseQueue(NativeQueue* queue);
 SheetGeometry CupsSheet(const NativeQueue& queue, const std::optional<std::string>& media_name);
 int CupsSubmit(NativeQueue& queue, const std::string& pdf, const std::string& title,
                const std::vector<JobOption>& options, std::string& error);
+
+std::string OpenSslSha2(int bits, std::string_view data);
+std::string OpenSslAesCbcEncrypt(std::string_view key, std::string_view iv, std::string_view data,
+                                 bool pkcs7_padding);
+std::string OpenSslAesCbcDecrypt(std::string_view key, std::string_view iv, std::string_view data);
+std::string OpenSslAesEcbDecryptBlock(std::string_view key, std::string_view block);
 
 }  // namespace papyrion::pdf

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "crypto/primitives.h"
 
@@ -60,6 +63,27 @@ INSTANTIATE_TEST_SUITE_P(
             "123456789012345678901234567890123456789012345678901234567890123456789012345678"
             "90",
             "57edf4a22be3c955ac49da2e2107b67a"}));
+
+// The engine's own MD5 against OpenSSL's for every length up to three blocks
+// (the padding takes a second block from 56 bytes of rest on) and for a
+// large input, with every byte value present.
+TEST(Md5, AgreesWithOpenSslAtEveryBlockBoundary) {
+    auto openSsl = [](std::string_view data) {
+        unsigned char out[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EXPECT_EQ(EVP_Digest(data.data(), data.size(), out, &length, EVP_md5(), nullptr), 1);
+        return std::string(reinterpret_cast<const char*>(out), length);
+    };
+    std::string data(3 * 1024 * 1024 + 57, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 167 + i / 256);
+    std::vector<std::size_t> lengths(193);
+    for (std::size_t n = 0; n < lengths.size(); ++n) lengths[n] = n;
+    lengths.push_back(data.size());
+    for (std::size_t n : lengths) {
+        const std::string_view message = std::string_view(data).substr(0, n);
+        EXPECT_EQ(Hex(Md5(message)), Hex(openSsl(message))) << n << " bytes";
+    }
+}
 
 // FIPS 180-2, appendices B, C and D (one-block and multi-block messages).
 INSTANTIATE_TEST_SUITE_P(
@@ -177,6 +201,12 @@ TEST(RandomBytes, GivesDistinctValuesOfTheAskedSize) {
     const std::string b = RandomBytes(16);
     EXPECT_EQ(a.size(), 16u);
     EXPECT_NE(a, b);
+    EXPECT_EQ(RandomBytes(0), "");
+    // Filled to its end, not only the first part.
+    const std::string many = RandomBytes(1 << 20);
+    ASSERT_EQ(many.size(), 1u << 20);
+    const std::string_view end = std::string_view(many).substr(many.size() - 64);
+    EXPECT_TRUE(std::any_of(end.begin(), end.end(), [](char c) { return c != 0; }));
 }
 
 }  // namespace

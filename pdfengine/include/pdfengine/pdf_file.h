@@ -24,10 +24,13 @@ enum class PdfReadResult {
     kNotReadable = 2,
     // The file itself could not be opened or read.
     kFileError = 3,
+    // Encrypted with AES, and the engine's crypto module (which holds AES)
+    // cannot be loaded: a fault of the installation, not of the password.
+    kCipherUnavailable = 4,
 };
 
-// 401 for kNotReadable, 404 for kPasswordRejected, 0 otherwise (a file that
-// cannot be opened at all has no engine error code).
+// 401 for kNotReadable and kCipherUnavailable, 404 for kPasswordRejected, 0
+// otherwise (a file that cannot be opened at all has no engine error code).
 int OpenErrorCode(PdfReadResult result);
 
 struct PdfPageSize {

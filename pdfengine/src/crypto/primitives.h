@@ -1,7 +1,11 @@
 #pragma once
-// The cryptographic building blocks of the security handler. Digests and AES
-// come from OpenSSL's libcrypto; RC4 is small enough to keep here. None of
-// these throws.
+// The cryptographic building blocks of the security handler. MD5, RC4 and
+// the random bytes are the engine's own: every program uses MD5 (a new
+// document's "ID", resource names) and must not pay for loading and
+// initialising OpenSSL for it. SHA-2 and AES come from OpenSSL's libcrypto
+// through the crypto module (native/native_backend.h), loaded the first time
+// an AES-encrypted file needs them; when it cannot be loaded they give an
+// empty result, as for any other failure. None of these throws.
 
 #include <cstddef>
 #include <string>
@@ -10,6 +14,11 @@
 namespace papyrion::pdf::crypto {
 
 std::string Md5(std::string_view data);
+
+// Whether SHA-2 and AES below can work: the crypto module loads. When it
+// cannot, `error` says why.
+bool Sha2AndAesAvailable(std::string& error);
+
 std::string Sha256(std::string_view data);
 std::string Sha384(std::string_view data);
 std::string Sha512(std::string_view data);
@@ -28,7 +37,7 @@ std::string AesCbcDecrypt(std::string_view key, std::string_view iv, std::string
 // One AES block in ECB mode (for "Perms").
 std::string AesEcbDecryptBlock(std::string_view key, std::string_view block);
 
-// Bytes from the system's random source. Empty when it fails.
+// Bytes from the kernel's random source (getrandom). Empty when it fails.
 std::string RandomBytes(std::size_t count);
 
 }  // namespace papyrion::pdf::crypto

@@ -215,6 +215,12 @@ std::optional<StandardSecurityHandler> StandardSecurityHandler::Open(const Encry
     return std::nullopt;
 }
 
+bool StandardSecurityHandler::NeedsSha2AndAes(const EncryptionParams& params) {
+    if (params.v == 5) return true;
+    return params.v == 4 && (params.streamMethod == CryptMethod::kAESV2 ||
+                             params.stringMethod == CryptMethod::kAESV2);
+}
+
 std::string StandardSecurityHandler::Crypt(CryptMethod method, std::string_view data,
                                            std::uint32_t objNum, std::uint16_t gen,
                                            bool encrypt) const {

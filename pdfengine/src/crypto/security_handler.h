@@ -56,6 +56,9 @@ class StandardSecurityHandler {
     // the RC4/AES-128 revisions its Latin-1 form is tried as well.
     static std::optional<StandardSecurityHandler> Open(const EncryptionParams& params,
                                                        std::string_view password);
+    // Whether opening or decrypting such a file takes SHA-2 or AES (from the
+    // crypto module): AES-128 and AES-256 files do, RC4 files do not.
+    static bool NeedsSha2AndAes(const EncryptionParams& params);
 
     bool OpenedAsOwner() const { return openedAsOwner_; }
     const EncryptionParams& Params() const { return params_; }

@@ -28,6 +28,9 @@ enum class ReadResult {
     // Encrypted, and the password opens it neither as user nor as owner.
     kPasswordRejected = 1,
     kNotReadable = 2,
+    // Encrypted with AES, and the crypto module that holds AES and SHA-2
+    // cannot be loaded: no password could open it.
+    kCipherUnavailable = 3,
 };
 
 // One indirect object: where its text is, and the parsed object once it has

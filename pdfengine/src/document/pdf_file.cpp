@@ -15,6 +15,7 @@ namespace papyrion::pdf {
 int OpenErrorCode(PdfReadResult result) {
     switch (result) {
         case PdfReadResult::kNotReadable:
+        case PdfReadResult::kCipherUnavailable:
             return kErrorFileNotReadable;
         case PdfReadResult::kPasswordRejected:
             return kErrorWrongPassword;
@@ -43,9 +44,15 @@ PdfReadResult ReadInto(std::unique_ptr<TPDFDocument>& document, ByteStore bytes,
                        std::string_view password) {
     auto read = std::make_unique<TPDFDocument>();
     ReadResult result = read->Read(std::move(bytes), password);
-    if (result != ReadResult::kRead) {
-        return result == ReadResult::kPasswordRejected ? PdfReadResult::kPasswordRejected
-                                                       : PdfReadResult::kNotReadable;
+    switch (result) {
+        case ReadResult::kRead:
+            break;
+        case ReadResult::kPasswordRejected:
+            return PdfReadResult::kPasswordRejected;
+        case ReadResult::kCipherUnavailable:
+            return PdfReadResult::kCipherUnavailable;
+        case ReadResult::kNotReadable:
+            return PdfReadResult::kNotReadable;
     }
     document = std::move(read);
     return PdfReadResult::kRead;

@@ -153,7 +153,8 @@ struct PdfEngine::State {
         return ok;
     }
 
-    // Reads bytes into a new registered document; sets 401/404 on failure.
+    // Reads bytes into a new registered document; sets 401/404 on failure
+    // (401 also for an AES file when the crypto module cannot be loaded).
     bool OpenBytes(ByteStore bytes, const std::string& password, std::string file_name) {
         auto document = std::make_unique<EngineDocument>();
         ReadResult result = ReadResult::kNotReadable;

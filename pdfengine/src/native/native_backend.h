@@ -1,9 +1,10 @@
 #pragma once
-// The engine's work that needs poppler (drawing pages) or CUPS (printers
-// and print jobs) lives in two modules of their own, each loaded on first
-// use. A program that only reads, stamps and writes PDF files never maps
-// those libraries and the dozens they pull in, and a thumbnail maps poppler's
-// but not CUPS's: it starts faster and stays smaller.
+// The engine's work that needs poppler (drawing pages), CUPS (printers and
+// print jobs) or OpenSSL's libcrypto (SHA-2 and AES for encrypted files)
+// lives in three modules of their own, each loaded on first use. A program
+// that only reads, stamps and writes plain PDF files never maps those
+// libraries and the dozens they pull in, and a thumbnail maps poppler's but
+// not CUPS's or OpenSSL's: it starts faster and stays smaller.
 //
 // The modules are built with the engine by the same compiler, so the tables
 // speak C++; only the entry point has C linkage. Nothing here throws
@@ -46,18 +47,35 @@ struct PrintBackend {
                   const std::vector<JobOption>& options, std::string& error);
 };
 
+// The crypto module: OpenSSL's libcrypto. Only files encrypted with AES need
+// it (MD5 and RC4 are the engine's own). The functions behave as those of
+// crypto/primitives.h of the same names; none throws.
+struct CryptoBackend {
+    int version = 0;
+    // The SHA-256, SHA-384 or SHA-512 digest (`bits` 256, 384 or 512).
+    std::string (*sha2)(int bits, std::string_view data);
+    std::string (*aes_cbc_encrypt)(std::string_view key, std::string_view iv, std::string_view data,
+                                   bool pkcs7_padding);
+    std::string (*aes_cbc_decrypt)(std::string_view key, std::string_view iv,
+                                   std::string_view data);
+    std::string (*aes_ecb_decrypt_block)(std::string_view key, std::string_view block);
+};
+
 // Changed whenever a table above changes.
-inline constexpr int kNativeBackendVersion = 2;
+inline constexpr int kNativeBackendVersion = 3;
 // The file names of the modules and their one entry point each.
 inline constexpr const char* kRenderModuleName = "libpapyrion-pdf-render.so";
 inline constexpr const char* kRenderEntryName = "papyrion_pdf_render_backend";
 inline constexpr const char* kPrintModuleName = "libpapyrion-pdf-print.so";
 inline constexpr const char* kPrintEntryName = "papyrion_pdf_print_backend";
+inline constexpr const char* kCryptoModuleName = "libpapyrion-pdf-crypto.so";
+inline constexpr const char* kCryptoEntryName = "papyrion_pdf_crypto_backend";
 
 // Each module's table, loaded once (beside the running program, else by the
 // system's library search); nullptr with `error` saying why when it cannot
 // be loaded. Thread-safe.
 const RenderBackend* RenderBackendOrNull(std::string& error);
 const PrintBackend* PrintBackendOrNull(std::string& error);
+const CryptoBackend* CryptoBackendOrNull(std::string& error);
 
 }  // namespace papyrion::pdf

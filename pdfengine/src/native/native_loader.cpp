@@ -42,8 +42,8 @@ const Table* Load(const char* module_name, const char* entry_name, std::string& 
                 " cannot be loaded: " + (why != nullptr ? why : "not found");
         return nullptr;
     }
-    // The module stays loaded for the life of the process: poppler and CUPS
-    // keep caches that must not lose their code.
+    // The module stays loaded for the life of the process: poppler, CUPS and
+    // OpenSSL keep caches that must not lose their code.
     using Entry = const Table* (*)();
     auto entry = reinterpret_cast<Entry>(::dlsym(module, entry_name));
     const Table* table = entry != nullptr ? entry() : nullptr;
@@ -77,6 +77,11 @@ const RenderBackend* RenderBackendOrNull(std::string& error) {
 const PrintBackend* PrintBackendOrNull(std::string& error) {
     static Loaded<PrintBackend> loaded;
     return loaded.Get(kPrintModuleName, kPrintEntryName, error);
+}
+
+const CryptoBackend* CryptoBackendOrNull(std::string& error) {
+    static Loaded<CryptoBackend> loaded;
+    return loaded.Get(kCryptoModuleName, kCryptoEntryName, error);
 }
 
 }  // namespace papyrion::pdf

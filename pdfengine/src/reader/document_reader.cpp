@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "crypto/primitives.h"
 #include "document/mapped_file_guard.h"
 #include "document/object_copy.h"
 #include "document/pdf_document.h"
@@ -128,8 +129,9 @@ ReadResult TPDFDocument::Read(ByteStore bytes, std::string_view password) {
             continue;
         }
         Clear();
-        // A refused password stays the answer unless the retry read the file.
-        if (first_result == ReadResult::kPasswordRejected) return *first_result;
+        // A refused password (or a missing cipher) stays the answer unless
+        // the retry read the file.
+        if (first_result && *first_result != ReadResult::kNotReadable) return *first_result;
         return result;
     }
 }
@@ -587,6 +589,14 @@ ReadResult TPDFDocument::OpenEncryption(std::string_view password) {
     params.streamMethod = MethodOfFilter(*encrypt, encrypt_key::kStmF);
     params.stringMethod = MethodOfFilter(*encrypt, encrypt_key::kStrF);
 
+    // Without the crypto module an AES file would look like one whose
+    // password is wrong, or open with its strings and streams decrypted to
+    // nothing.
+    std::string unavailable;
+    if (StandardSecurityHandler::NeedsSha2AndAes(params) &&
+        !crypto::Sha2AndAesAvailable(unavailable)) {
+        return ReadResult::kCipherUnavailable;
+    }
     security_ = StandardSecurityHandler::Open(params, password);
     if (!security_) return ReadResult::kPasswordRejected;
     return ReadResult::kRead;

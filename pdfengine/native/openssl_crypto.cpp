@@ -1,15 +1,19 @@
+// SHA-2 and AES from OpenSSL's libcrypto, for the crypto module: only files
+// encrypted with AES need them, so a program maps libcrypto only when it
+// opens such a file.
+
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <climits>
 #include <memory>
 
-#include "crypto/primitives.h"
+#include "native_module.h"
 
-namespace papyrion::pdf::crypto {
+namespace papyrion::pdf {
 namespace {
 
 std::string Digest(const EVP_MD* md, std::string_view data) {
+    if (md == nullptr) return {};
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_Digest(data.data(), data.size(), out, &length, md, nullptr) != 1) return {};
@@ -61,36 +65,35 @@ std::string RunCipher(const EVP_CIPHER* cipher, std::string_view key, std::strin
 
 }  // namespace
 
-std::string Md5(std::string_view data) { return Digest(EVP_md5(), data); }
-std::string Sha256(std::string_view data) { return Digest(EVP_sha256(), data); }
-std::string Sha384(std::string_view data) { return Digest(EVP_sha384(), data); }
-std::string Sha512(std::string_view data) { return Digest(EVP_sha512(), data); }
-
-std::string AesCbcEncrypt(std::string_view key, std::string_view iv, std::string_view data,
-                          bool pkcs7Padding) {
-    if (iv.size() != 16) return {};
-    if (!pkcs7Padding) data = data.substr(0, data.size() - data.size() % 16);
-    return RunCipher(CbcCipher(key.size()), key, iv, data, true, pkcs7Padding);
+std::string OpenSslSha2(int bits, std::string_view data) {
+    switch (bits) {
+        case 256:
+            return Digest(EVP_sha256(), data);
+        case 384:
+            return Digest(EVP_sha384(), data);
+        case 512:
+            return Digest(EVP_sha512(), data);
+        default:
+            return {};
+    }
 }
 
-std::string AesCbcDecrypt(std::string_view key, std::string_view iv, std::string_view data) {
+std::string OpenSslAesCbcEncrypt(std::string_view key, std::string_view iv, std::string_view data,
+                                 bool pkcs7_padding) {
+    if (iv.size() != 16) return {};
+    if (!pkcs7_padding) data = data.substr(0, data.size() - data.size() % 16);
+    return RunCipher(CbcCipher(key.size()), key, iv, data, true, pkcs7_padding);
+}
+
+std::string OpenSslAesCbcDecrypt(std::string_view key, std::string_view iv, std::string_view data) {
     if (iv.size() != 16) return {};
     data = data.substr(0, data.size() - data.size() % 16);
     return RunCipher(CbcCipher(key.size()), key, iv, data, false, false);
 }
 
-std::string AesEcbDecryptBlock(std::string_view key, std::string_view block) {
+std::string OpenSslAesEcbDecryptBlock(std::string_view key, std::string_view block) {
     if (key.size() != 32 || block.size() != 16) return {};
     return RunCipher(EVP_aes_256_ecb(), key, {}, block, false, false);
 }
 
-std::string RandomBytes(std::size_t count) {
-    std::string out(count, '\0');
-    if (count > INT_MAX ||
-        RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(count)) != 1) {
-        return {};
-    }
-    return out;
-}
-
-}  // namespace papyrion::pdf::crypto
+}  // namespace papyrion::pdf

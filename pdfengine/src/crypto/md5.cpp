@@ -1,0 +1,108 @@
+// MD5 (RFC 1321). The engine's own: every program needs it (a new
+// document's "ID", resource names, RC4 and AES-128 object keys), and a few
+// dozen lines cost less than loading and initialising a crypto library.
+
+#include <array>
+#include <cstdint>
+
+#include "crypto/primitives.h"
+
+namespace papyrion::pdf::crypto {
+namespace {
+
+using State = std::array<std::uint32_t, 4>;
+
+// The left rotations of each step, four per round.
+constexpr std::array<int, 16> kShifts = {7, 12, 17, 22, 5, 9, 14, 20, 4, 11, 16, 23, 6, 10, 15, 21};
+
+// floor(abs(sin(i + 1)) * 2^32) for each of the 64 steps.
+constexpr std::array<std::uint32_t, 64> kSines = {
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
+};
+
+std::uint32_t RotateLeft(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+
+// Mixes one 64-byte block into the state.
+void AddBlock(State& state, const std::uint8_t* block) {
+    std::array<std::uint32_t, 16> m{};
+    for (int i = 0; i < 16; ++i) {
+        m[i] = static_cast<std::uint32_t>(block[4 * i]) |
+               static_cast<std::uint32_t>(block[4 * i + 1]) << 8 |
+               static_cast<std::uint32_t>(block[4 * i + 2]) << 16 |
+               static_cast<std::uint32_t>(block[4 * i + 3]) << 24;
+    }
+    std::uint32_t a = state[0];
+    std::uint32_t b = state[1];
+    std::uint32_t c = state[2];
+    std::uint32_t d = state[3];
+    for (int i = 0; i < 64; ++i) {
+        std::uint32_t f = 0;
+        int word = 0;
+        switch (i / 16) {
+            case 0:
+                f = (b & c) | (~b & d);
+                word = i;
+                break;
+            case 1:
+                f = (d & b) | (~d & c);
+                word = (5 * i + 1) % 16;
+                break;
+            case 2:
+                f = b ^ c ^ d;
+                word = (3 * i + 5) % 16;
+                break;
+            default:
+                f = c ^ (b | ~d);
+                word = (7 * i) % 16;
+                break;
+        }
+        const std::uint32_t next =
+            b + RotateLeft(a + f + kSines[i] + m[word], kShifts[i / 16 * 4 + i % 4]);
+        a = d;
+        d = c;
+        c = b;
+        b = next;
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+}
+
+}  // namespace
+
+std::string Md5(std::string_view data) {
+    State state = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+    const std::size_t whole = data.size() - data.size() % 64;
+    for (std::size_t at = 0; at < whole; at += 64) AddBlock(state, bytes + at);
+
+    // The rest, a 1 bit, zeros up to 56 bytes within a block and the length
+    // in bits as 8 little-endian bytes: one block, or two when the rest
+    // leaves no room for the length.
+    std::array<std::uint8_t, 128> tail{};
+    const std::size_t rest = data.size() - whole;
+    for (std::size_t i = 0; i < rest; ++i) tail[i] = bytes[whole + i];
+    tail[rest] = 0x80;
+    const std::size_t tailSize = rest < 56 ? 64 : 128;
+    const std::uint64_t bits = static_cast<std::uint64_t>(data.size()) * 8;
+    for (std::size_t i = 0; i < 8; ++i) {
+        tail[tailSize - 8 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    }
+    for (std::size_t at = 0; at < tailSize; at += 64) AddBlock(state, tail.data() + at);
+
+    std::string out(16, '\0');
+    for (std::size_t i = 0; i < 16; ++i) {
+        out[i] = static_cast<char>(state[i / 4] >> (8 * (i % 4)) & 0xFF);
+    }
+    return out;
+}
+
+}  // namespace papyrion::pdf::crypto
