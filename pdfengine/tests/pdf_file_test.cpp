@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/pdf_fixtures.h"
 
@@ -75,20 +79,35 @@ TEST(PdfFile, SavingReplacesTheTargetWholeOrNotAtAll) {
     EXPECT_FALSE(empty.SaveToFile(folder.Path() / "never.pdf"));
 }
 
-TEST(PdfFile, AMappedFileThatShrinksWhileOpenGivesNoCrashAndNoSave) {
+TEST(PdfFile, AMappedFileChangedWhileOpenGivesNoCrashAndNoSave) {
     // Large files are mapped, not copied. Cutting one short while it is open
-    // makes the system raise SIGBUS on the lost pages; the engine must not
-    // die of it, nor save what it then reads as a sound document.
+    // makes the system raise SIGBUS on the lost pages, and a file written over
+    // in place shows its new text on pages not read yet; the engine must not
+    // die of either, nor save what it then reads as a sound document.
     test::TempFolder folder;
     auto objects = testing::SimplePageObjects(3);
     objects[4].body = "<< /Type /Page /Parent 2 0 R /PieceInfo 6 0 R >>";
     objects.push_back({6, "(" + std::string(512 * 1024, 'x') + ")"});
-    const auto source = folder.Write("shrinking.pdf", testing::BuildClassicPdf(objects));
-    PdfFile file;
-    ASSERT_EQ(file.OpenFile(source), PdfReadResult::kRead);
-    std::filesystem::resize_file(source, 4096);
-    EXPECT_FALSE(file.SaveToFile(folder.Path() / "out.pdf"));
-    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "out.pdf"));
+    const std::string pdf = testing::BuildClassicPdf(objects);
+    const auto source = folder.Write("changing.pdf", pdf);
+    const auto an_hour_ago = std::filesystem::last_write_time(source) - std::chrono::hours(1);
+    const std::vector<std::function<void()>> changes = {
+        [&] { std::filesystem::resize_file(source, 4096); },
+        [&] {
+            std::fstream in_place(source, std::ios::in | std::ios::out | std::ios::binary);
+            in_place.seekp(static_cast<std::streamoff>(pdf.size() / 2));
+            in_place << "yyyy";
+        },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        folder.Write("changing.pdf", pdf);
+        std::filesystem::last_write_time(source, an_hour_ago);
+        PdfFile file;
+        ASSERT_EQ(file.OpenFile(source), PdfReadResult::kRead) << i;
+        changes[i]();
+        EXPECT_FALSE(file.SaveToFile(folder.Path() / "out.pdf")) << i;
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "out.pdf")) << i;
+    }
     // Reading the cut file now is an ordinary damaged file, and documents
     // read afterwards are not held to what happened to another one.
     PdfFile cut;

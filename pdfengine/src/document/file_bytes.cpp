@@ -54,6 +54,30 @@ void ByteStore::DropFront(std::size_t count) {
 void file_bytes_detail::Unmap::operator()(char* address) const {
     UnguardMapping(address);
     ::munmap(address, size);
+    if (descriptor >= 0) ::close(descriptor);
+}
+
+bool ByteStore::FileChanged() const {
+    if (!mapping_) return false;
+    const Unmap& mapped = mapping_.get_deleter();
+    struct stat info {};
+    if (::fstat(mapped.descriptor, &info) != 0) return true;
+    return static_cast<std::size_t>(info.st_size) != mapped.size ||
+           info.st_mtim.tv_sec != mapped.modified_seconds ||
+           info.st_mtim.tv_nsec != mapped.modified_nanoseconds;
+}
+
+void ByteStore::Release(std::string_view range) const {
+    constexpr std::size_t kWorthReleasing = 64u << 10;
+    if (!mapping_ || range.size() < kWorthReleasing) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(range.data());
+    const auto mapped = reinterpret_cast<std::uintptr_t>(mapping_.get());
+    if (begin < mapped || begin + range.size() > mapped + mapping_.get_deleter().size) return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (begin + range.size()) & ~(page - 1);
+    // Never written to, the pages are the file's: dropping them loses nothing.
+    if (first < last) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 bool ByteStore::ReadFile(const std::filesystem::path& path) {
@@ -65,9 +89,10 @@ bool ByteStore::ReadFile(const std::filesystem::path& path) {
     if (ok && size >= kMapThreshold) {
         void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (address != MAP_FAILED) {
-            std::unique_ptr<char, Unmap> mapping(static_cast<char*>(address), Unmap{size});
+            std::unique_ptr<char, Unmap> mapping(
+                static_cast<char*>(address),
+                Unmap{size, fd, info.st_mtim.tv_sec, info.st_mtim.tv_nsec});
             if (GuardMapping(mapping.get(), size)) {
-                ::close(fd);
                 text_.reset();
                 block_.reset();
                 mapping_ = std::move(mapping);
@@ -76,6 +101,7 @@ bool ByteStore::ReadFile(const std::filesystem::path& path) {
                 return true;
             }
             // Unwatched, a mapping could bring the program down: read instead.
+            mapping.get_deleter().descriptor = -1;
             mapping.reset();
         }
     }

@@ -4,6 +4,7 @@
 // life and parses objects from them when they are needed.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -16,8 +17,13 @@ namespace file_bytes_detail {
 struct FreeBlock {
     void operator()(char* block) const { std::free(block); }
 };
+// Unmaps a mapped file and closes it; the file stays open while mapped so
+// that a change to it can be told (ByteStore::FileChanged).
 struct Unmap {
     std::size_t size = 0;
+    int descriptor = -1;
+    std::int64_t modified_seconds = 0;
+    std::int64_t modified_nanoseconds = 0;
     void operator()(char* address) const;
 };
 }  // namespace file_bytes_detail
@@ -32,6 +38,16 @@ class ByteStore {
     // Leaves out the first `count` bytes (junk before a file's header)
     // without copying the rest.
     void DropFront(std::size_t count);
+
+    // Done with `range` of a mapped file's bytes for now: its pages leave the
+    // program's memory and come back from the file cache when read again.
+    // Ranges of 64 KiB or more only; anything else is left as it is.
+    void Release(std::string_view range) const;
+
+    // Whether the mapped file was written to since it was mapped (another
+    // program saving over it in place): pages read from then on may hold the
+    // new text. Bytes read into memory never change.
+    bool FileChanged() const;
 
     // The file's bytes; false when it cannot be read. Never throws. A large
     // file is mapped rather than copied, so only what is parsed is read from

@@ -36,10 +36,14 @@ void TPDFDocument::Clear() {
     trailer_ = structure_.MakeDictionary();
 }
 
-bool TPDFDocument::SourceFileChanged() const { return MappedPagesLost() != pages_lost_before_; }
+bool TPDFDocument::SourceFileChanged() const {
+    return source_changed_ || MappedPagesLost() != pages_lost_before_ || store_.FileChanged();
+}
 
 void TPDFDocument::WatchSourceFilesOf(const TPDFDocument& source) {
+    // What is taken now is copied; the source's file may change later.
     pages_lost_before_ = std::min(pages_lost_before_, source.pages_lost_before_);
+    if (source.SourceFileChanged()) source_changed_ = true;
 }
 
 void TPDFDocument::AddWarning(std::string text) {

@@ -115,9 +115,10 @@ class TPDFDocument : public IndirectObjectHost {
     void AddWarning(std::string text);
 
     // Whether a file this document was read from, or took objects from,
-    // lost pages while it was mapped (it shrank or its storage failed): what
-    // was read since then may be zeros, so nothing read may be written as
-    // sound. Taking objects from `source` makes its files count too.
+    // changed while it was mapped (written over in place, cut short, or its
+    // storage failed): what was read since may be zeros or another file's
+    // text, so nothing read may be written as sound. Taking objects from
+    // `source` makes its files count too.
     bool SourceFileChanged() const;
     void WatchSourceFilesOf(const TPDFDocument& source);
 
@@ -181,6 +182,8 @@ class TPDFDocument : public IndirectObjectHost {
     std::vector<std::string> warnings_;
     // MappedPagesLost() when the earliest file behind this document was read.
     std::uint64_t pages_lost_before_ = 0;
+    // A document objects were taken from had a file that changed.
+    bool source_changed_ = false;
 };
 
 }  // namespace papyrion::pdf

@@ -84,6 +84,7 @@ ReadResult TPDFDocument::Read(std::string bytes, std::string_view password) {
 
 ReadResult TPDFDocument::Read(ByteStore bytes, std::string_view password) {
     pages_lost_before_ = MappedPagesLost();
+    source_changed_ = false;
     std::optional<ReadResult> first_result;
     bool scan_anyway = false;
     bool junk_cut = false;

@@ -132,6 +132,8 @@ bool TPDFDocument::Write(std::ostream& out) {
             text += "endobj\n";
             written.emplace_back(entry.number, Written{output.Position(), generation});
             output.Write(text);
+            // Written out, a large stream read from the file need not stay in memory.
+            if (const auto* stream = object->As<TPDFStream>()) store_.Release(stream->Data());
         }
 
         const std::uint64_t table = output.Position();
