@@ -146,14 +146,16 @@ void ProcessingRun::TraceSettings() {
                       " Email-File=" + no_yes(setting::kDirectMail) + ";;;");
 }
 
+void ProcessingRun::ShowCountsOnButton() {
+    if (!services_.display.button_caption) return;
+    services_.display.button_caption(Tr(text::kWorkDone) + std::to_string(file_counter_) +
+                                     Tr(text::kOf) + " " + std::to_string(total_) + " " +
+                                     Tr(text::kFiles) + ", " + Tr(text::kPages) + ":" +
+                                     std::to_string(pages_done_));
+}
+
 void ProcessingRun::ShowProgress(int percent) {
-    const std::string counts = Tr(text::kOf) + " " + std::to_string(total_) + " " +
-                               Tr(text::kFiles) + ", " + Tr(text::kPages) + ":" +
-                               std::to_string(pages_done_);
-    if (services_.display.button_caption) {
-        services_.display.button_caption(Tr(text::kWorkDone) + std::to_string(file_counter_) +
-                                         counts);
-    }
+    ShowCountsOnButton();
     services_.ui.ShowStatus(1, std::to_string(percent) + "% " + std::to_string(file_counter_) +
                                    Tr(text::kOf) + std::to_string(total_) + " " + Tr(text::kFiles) +
                                    ", " + Tr(text::kPages) + ":" + std::to_string(pages_done_));
@@ -215,6 +217,8 @@ void ProcessingRun::ProcessInputList() {
         inputs_.RemoveFront();
         ++file_counter_;
     }
+    // The button ends on what the run did, not on the count before its last file.
+    ShowCountsOnButton();
     FinishRun();
 }
 

@@ -19,8 +19,10 @@ using test::WriteFile;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 TEST(RunPercent, RoundsHalvesToTheEvenNeighbour) {
     struct Case {
@@ -47,22 +49,14 @@ TEST(RunPercent, OutputMarkerLeavesOnlyTheFileName) {
 class RunTest : public test::CompositionFixture, public ::testing::Test {
   protected:
     RunTest()
-        : run(RunServices{settings,
-                          log,
-                          ui,
-                          test::BracketTranslate,
-                          temp_files,
-                          mail_collection,
-                          composition,
-                          HandOffs(),
-                          {},
+        : run(RunServices{settings, log, ui, test::BracketTranslate, temp_files, mail_collection,
+                          composition, HandOffs(), Display(),
                           [this] {
                               const auto t = now;
                               now += clock_step;
                               return t;
                           },
-                          work,
-                          ""}) {
+                          work, ""}) {
         WriteFile(letterhead, FakePdf({"L"}));
         fs::create_directories(docs);
         fs::create_directories(work);
@@ -97,6 +91,12 @@ class RunTest : public test::CompositionFixture, public ::testing::Test {
         return h;
     }
 
+    RunDisplay Display() {
+        RunDisplay d;
+        d.button_caption = [this](const std::string& caption) { captions.push_back(caption); };
+        return d;
+    }
+
     void Stamp(bool on) {
         settings.SetChecked(setting::kWithStationery, on);
         settings.SetItemIndex(setting::kLetterheadMode, kPageModeAllPages);
@@ -118,6 +118,7 @@ class RunTest : public test::CompositionFixture, public ::testing::Test {
     std::chrono::system_clock::time_point now{};
     std::chrono::milliseconds clock_step{0};
     std::vector<std::string> calls;
+    std::vector<std::string> captions;
     bool fail_conversion = false;
     bool mail_accepts = true;
     bool print_works = true;
@@ -147,6 +148,17 @@ TEST_F(RunTest, UnstampedPdfOnKeepLogsItsStepsInOrder) {
     EXPECT_THAT(calls, ElementsAre("refresh", "quit office"));
     EXPECT_EQ(ui.calls.back(), "pending");
     EXPECT_THAT(ui.calls, Contains("status 1: [klaarmetwerk]"));
+}
+
+TEST_F(RunTest, TheButtonEndsOnWhatTheRunDid) {
+    Stamp(false);
+    Input("a.pdf");
+    Input("b.pdf");
+    run.ProcessInputList();
+    ASSERT_FALSE(captions.empty());
+    // Two files of one page each: not the "1 of 2" shown before the last file.
+    EXPECT_THAT(captions.back(), StartsWith("[klaarmetwerk]2["));
+    EXPECT_THAT(captions.back(), EndsWith("]:2"));
 }
 
 TEST_F(RunTest, PlacesEveryKindOfOutputAsTheTableSays) {

@@ -147,6 +147,8 @@ class ProcessingRun {
     std::string ItemText(SettingKey key, std::initializer_list<std::string_view> items) const;
     int Item(SettingKey key) const;
     void ShowProgress(int percent);
+    // Button2's "Work done k of n files, pages:p".
+    void ShowCountsOnButton();
     void ShowOutputCount();
     std::string ProcessEntry(Current& current, FileOutcome& outcome);
     std::string Convert(Current& current);
