@@ -186,7 +186,22 @@ TPDFStream* TPDFPageTree::NewContentStream(bool marked) {
     return stream;
 }
 
+void TPDFPageTree::DropUnusedDrawingStream() {
+    // Selecting a page gives it an empty stream to draw into; a page left
+    // without a drawing keeps its contents as they were. (The stream itself
+    // is no longer reached and is not written.)
+    if (contents_ == nullptr || streams_.empty() || contents_->Size() == 0) return;
+    TPDFStream* last = streams_.back();
+    if (!IsEngineStream(*last) || !last->Data().empty() || !painter_.Buffer().empty()) return;
+    const TPDFObject* listed = contents_->At(contents_->Size() - 1);
+    const auto* reference = listed != nullptr ? listed->As<TPDFIndRef>() : nullptr;
+    if (reference == nullptr || reference->Number() != last->ObjectNumber()) return;
+    contents_->RemoveAt(contents_->Size() - 1);
+    streams_.pop_back();
+}
+
 bool TPDFPageTree::SelectPage(int number) {
+    DropUnusedDrawingStream();
     const int count = PageCount();
     if (number < 1 || number > count) number = selected_number_;
     auto location = Locate(number);

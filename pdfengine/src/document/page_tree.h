@@ -90,6 +90,9 @@ class TPDFPageTree {
     bool Captured() const { return captured_; }
     void SetCaptured() { captured_ = true; }
 
+    // Takes the selected page's drawing stream out of its contents again
+    // when nothing was drawn into it (before another page is selected).
+    void DropUnusedDrawingStream();
     // A new empty content stream, registered, with or without the marker.
     TPDFStream* NewContentStream(bool marked);
     // An unmarked content stream holding `data`, one for all pages that
