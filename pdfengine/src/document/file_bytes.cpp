@@ -45,6 +45,15 @@ ByteStore::ByteStore(std::string bytes) : text_(std::make_unique<std::string>(st
     size_ = text_->size();
 }
 
+ByteStore& ByteStore::operator=(ByteStore&& other) noexcept {
+    text_ = std::move(other.text_);
+    block_ = std::move(other.block_);
+    mapping_ = std::move(other.mapping_);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    return *this;
+}
+
 void ByteStore::DropFront(std::size_t count) {
     count = std::min(count, size_);
     data_ += count;

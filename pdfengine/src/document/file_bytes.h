@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace papyrion::pdf {
 
@@ -32,9 +33,11 @@ class ByteStore {
   public:
     ByteStore() = default;
     explicit ByteStore(std::string bytes);
+    // A store moved from is empty: its view never outlives the bytes.
+    ByteStore(ByteStore&& other) noexcept { *this = std::move(other); }
+    ByteStore& operator=(ByteStore&& other) noexcept;
 
     std::string_view View() const { return {data_, size_}; }
-    bool Empty() const { return size_ == 0; }
     // Leaves out the first `count` bytes (junk before a file's header)
     // without copying the rest.
     void DropFront(std::size_t count);
